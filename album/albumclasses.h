@@ -1,0 +1,264 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The album being edited, its photos and the program-wide settings, and the
+// generator that turns them into a website. Strings are 8-bit text in the
+// build's code page.
+
+namespace zendrik {
+
+class RegistryKey;
+class TGlobalSettings;
+
+// An error of the generator with a fixed text, such as
+// "Invalid Photo Size Selected.".
+class AlbumError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A Windows colour value: red in the low byte, then green, then blue. The
+// high byte is kept as given and ignored wherever a colour is used.
+using TColor = int32_t;
+
+// True when nothing is left of the text once bytes 0..32 are removed from
+// both ends.
+bool IsBlank(std::string_view text);
+
+// The folder name made from an album title: letters and "_" kept, digits kept
+// after the first of those, everything else dropped; "MyAlbum" when nothing
+// is left.
+std::string MakeFolderName(std::string_view title);
+
+// The border colour made from a page colour: 64 darker per channel on a light
+// page, 64 lighter on a dark one.
+TColor MakeBorderColor(TColor pageColor);
+
+// The answers to "replace this existing file?".
+enum class OverwriteAnswer { Yes, No, NoToAll, YesToAll, Closed };
+
+// Asks the user before an existing generated file is replaced. The windows
+// provide the real question; tests answer from a script.
+class OverwritePrompt {
+public:
+    virtual ~OverwritePrompt() = default;
+    virtual OverwriteAnswer Ask(const std::string& text) = 0;
+};
+
+class TPhotograph {
+public:
+    TPhotograph() = default;
+    virtual ~TPhotograph() = default;
+
+    std::string GetTitle() const { return FTitle; }
+    void SetTitle(const std::string& value) { FTitle = value; }
+    std::string GetCaption() const { return FCaption; }
+    void SetCaption(const std::string& value) { FCaption = value; }
+    std::string GetFileName() const { return FFileName; }
+    // Also sets the title to the bare file name.
+    void SetFileName(const std::string& value);
+    int GetNumber() const { return FNumber; }
+    void SetNumber(int value) { FNumber = value; }
+    std::string GetPhotoFileName() const { return FPhotoFileName; }
+    std::string GetThumbFileName() const { return FThumbFileName; }
+
+    // Writes the large photo and the thumbnail into photoDirectory, each only
+    // as the overwrite rule allows. The two answers that hold for the rest of
+    // the phase are read and updated through the references.
+    void GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
+                        bool preserveRatio, bool& overwriteAll, bool& skipAll, bool fastResize,
+                        OverwritePrompt& prompt);
+
+private:
+    friend class TAlbum; // copies its size settings in before generating
+
+    std::string FTitle;
+    int FNumber = -1;
+    std::string FCaption;
+    std::string FFileName;
+    std::string FPhotoFileName;
+    std::string FThumbFileName;
+    bool FPreserveLargeRatio = true;
+    uint8_t FPhotoSize = 1;
+};
+
+// The album's photos in album order. The list owns them: deleting or clearing
+// frees them, moving does not. Everyone else keeps plain pointers.
+class TPhotoList {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TPhotograph* Items(int index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+    TPhotograph* operator[](int index) const { return Items(index); }
+
+    TPhotograph* Add(std::unique_ptr<TPhotograph> photo);
+    void Delete(int index);
+    // Takes the item out at `from` and inserts it at `to`.
+    void Move(int from, int to);
+    void Clear() { FItems.clear(); }
+    int IndexOf(const TPhotograph* photo) const;
+
+private:
+    // The index as a position; std::out_of_range when there is no such item.
+    size_t Checked(int index) const;
+
+    std::vector<std::unique_ptr<TPhotograph>> FItems;
+};
+
+class TAlbum {
+public:
+    // Reads the default output and photo folders from the registry key.
+    explicit TAlbum(const RegistryKey& registry);
+    TAlbum(const TAlbum&) = delete;
+    TAlbum& operator=(const TAlbum&) = delete;
+
+    std::string GetTitle() const { return FTitle; }
+    void SetTitle(const std::string& value);
+    std::string GetFolderName() const { return FFolderName; }
+    TColor GetPageColor() const { return FPageColor; }
+    void SetPageColor(TColor value);
+    TColor GetBorderColor() const { return FBorderColor; }
+    TColor GetTextColor() const { return FTextColor; }
+    void SetTextColor(TColor value) { FTextColor = value; Changed(); }
+    TColor GetLinkColor() const { return FLinkColor; }
+    void SetLinkColor(TColor value) { FLinkColor = value; Changed(); }
+    TColor GetHotLinkColor() const { return FHotLinkColor; }
+    void SetHotLinkColor(TColor value) { FHotLinkColor = value; Changed(); }
+    int GetIndexRows() const { return FIndexRows; }
+    void SetIndexRows(int value) { FIndexRows = value; Changed(); }
+    int GetIndexCols() const { return FIndexCols; }
+    void SetIndexCols(int value) { FIndexCols = value; Changed(); }
+    int GetThumbWidth() const { return FThumbWidth; }
+    void SetThumbWidth(int value) { FThumbWidth = value; Changed(); }
+    int GetThumbHeight() const { return FThumbHeight; }
+    void SetThumbHeight(int value) { FThumbHeight = value; Changed(); }
+    bool GetPreserveRatio() const { return FPreserveRatio; }
+    void SetPreserveRatio(bool value) { FPreserveRatio = value; Changed(); }
+    bool GetNavigationBar() const { return FNavigationBar; }
+    void SetNavigationBar(bool value) { FNavigationBar = value; Changed(); }
+    bool GetThumbNavigationBar() const { return FThumbNavigationBar; }
+    void SetThumbNavigationBar(bool value) { FThumbNavigationBar = value; Changed(); }
+    bool GetNavBelowPhoto() const { return FNavBelowPhoto; }
+    void SetNavBelowPhoto(bool value) { FNavBelowPhoto = value; Changed(); }
+    bool GetLoopNavigation() const { return FLoopNavigation; }
+    void SetLoopNavigation(bool value) { FLoopNavigation = value; Changed(); }
+    std::string GetOutputDirectory() const { return FOutputDirectory; }
+    void SetOutputDirectory(const std::string& value) { FOutputDirectory = value; Changed(); }
+    std::string GetSchemeName() const { return FSchemeName; }
+    void SetSchemeName(const std::string& value) { FSchemeName = value; Changed(); }
+    uint8_t GetPhotoSize() const { return FPhotoSize; }
+    void SetPhotoSize(uint8_t value) { FPhotoSize = value; Changed(); }
+    bool GetPreserveLargeRatio() const { return FPreserveLargeRatio; }
+    void SetPreserveLargeRatio(bool value) { FPreserveLargeRatio = value; Changed(); }
+    bool GetFastResize() const { return FFastResize; }
+    void SetFastResize(bool value) { FFastResize = value; Changed(); }
+    bool GetLinkHome() const { return FLinkHome; }
+    void SetLinkHome(bool value) { FLinkHome = value; Changed(); }
+    std::string GetHomeURL() const { return FHomeURL; }
+    void SetHomeURL(const std::string& value) { FHomeURL = value; Changed(); }
+    std::string GetFileName() const { return FFileName; }
+    void SetFileName(const std::string& value) { FFileName = value; }
+    bool GetSaved() const { return FSaved; }
+    void SetSaved(bool value) { FSaved = value; }
+
+    // The photo sub-folder's name inside the album folder.
+    std::string GetPhotoDirectory() const { return FPhotoDirectory; }
+
+    TPhotoList& GetPhotographs() { return FPhotographs; }
+    const TPhotoList& GetPhotographs() const { return FPhotographs; }
+    int GetPhotoCount() const { return FPhotographs.Count(); }
+
+    // The output directory joined with the folder name.
+    std::string GetAlbumDirectory() const;
+
+    // The album file at GetFileName(). Errors of the file layer propagate;
+    // the saved flag becomes true only when the file was written.
+    void Save();
+    void SaveToFile(const std::string& fileName);
+    void Load();
+
+    // Generation. The prompt must be set before any generating call that may
+    // meet an existing file; the album does not own it.
+    void SetOverwritePrompt(OverwritePrompt* prompt) { FPrompt = prompt; }
+    bool GetOverwriteAll() const { return FOverwriteAll; }
+    bool GetSkipAll() const { return FSkipAll; }
+    void ResetOverwritePrompts();
+    void BeginPageGeneration();
+    void GeneratePhotograph(int Index);
+    void GeneratePhotoPage(int Index, int IndexPage);
+    void WriteNavigationBar(std::string& page, int Index, int IndexPage) const;
+    void WriteThumbNavigationBar(std::string& page, int Index) const;
+    int WrapIndex(int I) const;
+    void GenerateIndex(const TGlobalSettings& settings);
+
+    // Line with every occurrence of Placeholder replaced by Value; inserted
+    // text is not searched again.
+    static std::string ReplaceAll(std::string_view Line, std::string_view Placeholder,
+                                  std::string_view Value);
+
+private:
+    void Changed() { FSaved = false; }
+    std::string PhotoFolderPath() const;
+    OverwritePrompt& Prompt() const;
+    void WriteStylesheet(const TGlobalSettings& settings) const;
+
+    std::string FPhotoDirectory;
+    TPhotoList FPhotographs;
+    std::string FTitle;
+    std::string FFolderName;
+    std::string FFileName;
+    std::string FSchemeName = "Default";
+    TColor FBorderColor = 0;
+    TColor FPageColor = 0xFFFFFF;
+    TColor FTextColor = 0;
+    TColor FLinkColor = 0xFF0000;
+    TColor FHotLinkColor = 0x0000FF;
+    int FIndexRows = 4;
+    int FIndexCols = 5;
+    int FThumbHeight = 75;
+    int FThumbWidth = 100;
+    bool FPreserveRatio = true;
+    bool FFastResize = false;
+    bool FNavigationBar = true;
+    bool FThumbNavigationBar = true;
+    bool FNavBelowPhoto = false;
+    bool FLoopNavigation = false;
+    bool FSaved = true;
+    std::string FOutputDirectory;
+    uint8_t FPhotoSize = 1;
+    bool FPreserveLargeRatio = true;
+    bool FOverwriteAll = false;
+    bool FSkipAll = false;
+    bool FLinkHome = false;
+    std::string FHomeURL = "http://";
+    OverwritePrompt* FPrompt = nullptr;
+};
+
+// The program-wide stylesheet template: "stylesheet.template" in the
+// program's folder, else the built-in default.
+class TGlobalSettings {
+public:
+    // Directory is the program's folder, ending in a path delimiter.
+    explicit TGlobalSettings(const std::string& Directory);
+
+    void LoadDefaultStylesheet();
+    const std::vector<std::string>& GetStylesheet() const { return FStylesheet; }
+    void SetStylesheet(const std::vector<std::string>& lines) { FStylesheet = lines; }
+    // Writes the template to "stylesheet.template" (files::FileError on failure).
+    void SaveStylesheet() const;
+    std::string GetDirectory() const { return FDirectory; }
+
+    // The built-in template's text, exactly as stored.
+    static std::string_view DefaultStylesheetText();
+
+private:
+    std::vector<std::string> FStylesheet;
+    std::string FDirectory;
+};
+
+} // namespace zendrik

@@ -1,0 +1,191 @@
+// The album file: INI text with the sections "Settings", "Photographs",
+// "PhotoCaptions" and "PhotoTitles", read and written whole through the INI
+// document so that whatever else a file holds survives a save.
+
+#include "albumclasses.h"
+
+#include "inifile.h"
+
+namespace zendrik {
+
+namespace {
+
+constexpr std::string_view kSettings = "Settings";
+constexpr std::string_view kPhotographs = "Photographs";
+constexpr std::string_view kCaptions = "PhotoCaptions";
+constexpr std::string_view kTitles = "PhotoTitles";
+
+std::string Numbered(std::string_view key, int i)
+{
+    return std::string(key) + std::to_string(i);
+}
+
+// Captions may hold line breaks, which an INI line cannot. "Caption<i>" keeps
+// the caption's first line, so that the file reads as before wherever the
+// rest is unknown, and "MultiLineCaption<i>" holds the whole caption with
+// "\" written "\\", CR "\r" and LF "\n". Captions without a line break write
+// no such key unless the file has one from an earlier save.
+constexpr std::string_view kMultiLineCaption = "MultiLineCaption";
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string FirstLine(std::string_view text)
+{
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
+}
+
+std::string EscapeLineBreaks(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (char c : text) {
+        switch (c) {
+        case '\\': escaped += "\\\\"; break;
+        case '\r': escaped += "\\r"; break;
+        case '\n': escaped += "\\n"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string UnescapeLineBreaks(std::string_view text)
+{
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            char next = text[++i];
+            plain += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+std::string Trimmed(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+void WriteCaption(IniDocument& ini, int i, const std::string& caption)
+{
+    std::string multiLineKey = Numbered(kMultiLineCaption, i);
+    if (!HasLineBreak(caption)) {
+        ini.WriteString(kCaptions, Numbered("Caption", i), caption);
+        if (ini.FindValue(kCaptions, multiLineKey))
+            ini.WriteString(kCaptions, multiLineKey, EscapeLineBreaks(caption));
+        return;
+    }
+    ini.WriteString(kCaptions, Numbered("Caption", i), FirstLine(caption));
+    ini.WriteString(kCaptions, multiLineKey, EscapeLineBreaks(caption));
+}
+
+// The whole caption is taken only while its first line still agrees with
+// "Caption<i>": a program that knows nothing of the second key may have
+// changed the caption since.
+std::string ReadCaption(const IniDocument& ini, int i)
+{
+    std::string caption = ini.ReadString(kCaptions, Numbered("Caption", i), "");
+    auto multiLine = ini.FindValue(kCaptions, Numbered(kMultiLineCaption, i));
+    if (!multiLine)
+        return caption;
+    std::string whole = UnescapeLineBreaks(*multiLine);
+    return Trimmed(FirstLine(whole)) == caption ? whole : caption;
+}
+
+} // namespace
+
+void TAlbum::Save()
+{
+    IniDocument ini = IniDocument::Open(FFileName);
+
+    ini.WriteInteger(kSettings, "PageColor", FPageColor);
+    ini.WriteInteger(kSettings, "TextColor", FTextColor);
+    ini.WriteInteger(kSettings, "LinkColor", FLinkColor);
+    ini.WriteInteger(kSettings, "HotLinkColor", FHotLinkColor);
+    ini.WriteBool(kSettings, "NavBelowPhoto", FNavBelowPhoto);
+    ini.WriteBool(kSettings, "NavigationBar", FNavigationBar);
+    ini.WriteBool(kSettings, "ThumbNavigationBar", FThumbNavigationBar);
+    ini.WriteInteger(kSettings, "IndexRows", FIndexRows);
+    ini.WriteInteger(kSettings, "IndexCols", FIndexCols);
+    ini.WriteInteger(kSettings, "ThumbWidth", FThumbWidth);
+    ini.WriteInteger(kSettings, "ThumbHeight", FThumbHeight);
+    ini.WriteBool(kSettings, "PreserveRatio", FPreserveRatio);
+    ini.WriteString(kSettings, "OutputDirectory", FOutputDirectory);
+    ini.WriteString(kSettings, "SchemeName", FSchemeName);
+    ini.WriteString(kSettings, "AlbumTitle", FTitle);
+    ini.WriteInteger(kSettings, "PhotoSize", FPhotoSize);
+    ini.WriteBool(kSettings, "PreserveLargeRatio", FPreserveLargeRatio);
+    ini.WriteBool(kSettings, "FastResize", FFastResize);
+    ini.WriteBool(kSettings, "LinkHome", FLinkHome);
+    ini.WriteString(kSettings, "HomeURL", FHomeURL);
+
+    ini.WriteInteger(kPhotographs, "Count", FPhotographs.Count());
+    for (int i = 0; i < FPhotographs.Count(); ++i) {
+        const TPhotograph& photo = *FPhotographs[i];
+        ini.WriteString(kPhotographs, Numbered("Photo", i), photo.GetFileName());
+        WriteCaption(ini, i, photo.GetCaption());
+        ini.WriteString(kTitles, Numbered("Title", i), photo.GetTitle());
+    }
+
+    ini.UpdateFile();
+    // Only now is the album on disk: a failure above leaves the flag as it
+    // was, so an unsaved album still asks before it is closed.
+    FSaved = true;
+}
+
+void TAlbum::SaveToFile(const std::string& fileName)
+{
+    SetFileName(fileName);
+    Save();
+}
+
+void TAlbum::Load()
+{
+    FPhotographs.Clear();
+    IniDocument ini = IniDocument::Open(FFileName);
+
+    FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);
+    FTextColor = ini.ReadInteger(kSettings, "TextColor", FTextColor);
+    FLinkColor = ini.ReadInteger(kSettings, "LinkColor", FLinkColor);
+    FHotLinkColor = ini.ReadInteger(kSettings, "HotLinkColor", FHotLinkColor);
+    FNavBelowPhoto = ini.ReadBool(kSettings, "NavBelowPhoto", FNavBelowPhoto);
+    FNavigationBar = ini.ReadBool(kSettings, "NavigationBar", FNavigationBar);
+    FThumbNavigationBar = ini.ReadBool(kSettings, "ThumbNavigationBar", FThumbNavigationBar);
+    FIndexRows = ini.ReadInteger(kSettings, "IndexRows", FIndexRows);
+    FIndexCols = ini.ReadInteger(kSettings, "IndexCols", FIndexCols);
+    FThumbWidth = ini.ReadInteger(kSettings, "ThumbWidth", FThumbWidth);
+    FThumbHeight = ini.ReadInteger(kSettings, "ThumbHeight", FThumbHeight);
+    FPreserveRatio = ini.ReadBool(kSettings, "PreserveRatio", FPreserveRatio);
+    FOutputDirectory = ini.ReadString(kSettings, "OutputDirectory", FOutputDirectory);
+    FSchemeName = ini.ReadString(kSettings, "SchemeName", FSchemeName);
+    SetTitle(ini.ReadString(kSettings, "AlbumTitle", "My Untitled Album"));
+    FPhotoSize = static_cast<uint8_t>(ini.ReadInteger(kSettings, "PhotoSize", 1) & 0xFF);
+    FPreserveLargeRatio = ini.ReadBool(kSettings, "PreserveLargeRatio", true);
+    FFastResize = ini.ReadBool(kSettings, "FastResize", false);
+    FLinkHome = ini.ReadBool(kSettings, "LinkHome", false);
+    FHomeURL = ini.ReadString(kSettings, "HomeURL", "http://");
+
+    int count = ini.ReadInteger(kPhotographs, "Count", 0);
+    for (int i = 0; i < count; ++i) {
+        auto photo = std::make_unique<TPhotograph>();
+        photo->SetFileName(ini.ReadString(kPhotographs, Numbered("Photo", i), ""));
+        photo->SetCaption(ReadCaption(ini, i));
+        photo->SetTitle(ini.ReadString(kTitles, Numbered("Title", i), ""));
+        FPhotographs.Add(std::move(photo));
+    }
+}
+
+} // namespace zendrik

@@ -1,0 +1,217 @@
+// The image step on a folder of photos, timed stage by stage:
+//
+//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--djpeg] FOLDER
+//
+// For every JPEG in FOLDER it decodes the source once, makes the large photo
+// and the thumbnail, encodes and writes both into a temporary album folder,
+// then runs the real generation step over the same photos. It prints
+// milliseconds per photo for decode, resample, encode and write, the whole
+// step, and the peak memory. With --djpeg it also times libjpeg's own djpeg
+// decoding the same files, and gives every figure as a ratio to that.
+
+#include "albumclasses.h"
+#include "files.h"
+#include "images.h"
+#include "jpeg.h"
+#include "registry.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace zendrik;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    int photoSize = 1;
+    bool quick = false;
+    bool stretch = false;
+    int repeat = 1;
+    bool djpeg = false;
+    std::string folder;
+};
+
+struct Stages {
+    double decode = 0, resample = 0, encode = 0, write = 0, step = 0, djpeg = 0;
+};
+
+[[noreturn]] void Usage()
+{
+    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--djpeg] FOLDER\n";
+    std::exit(2);
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--size" && i + 1 < argc)
+            options.photoSize = std::atoi(argv[++i]);
+        else if (arg == "--quick")
+            options.quick = true;
+        else if (arg == "--stretch")
+            options.stretch = true;
+        else if (arg == "--repeat" && i + 1 < argc)
+            options.repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--djpeg")
+            options.djpeg = true;
+        else if (!arg.starts_with("--") && options.folder.empty())
+            options.folder = arg;
+        else
+            Usage();
+    }
+    if (options.folder.empty() || options.photoSize < 0 || options.photoSize > 4)
+        Usage();
+    return options;
+}
+
+std::vector<std::string> FindPhotos(const std::string& folder)
+{
+    std::vector<std::string> photos;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string extension = GeneratedExtension(entry.path().filename().string());
+        if (entry.is_regular_file() && (extension == ".jpg" || extension == ".jpeg"))
+            photos.push_back(entry.path().string());
+    }
+    std::sort(photos.begin(), photos.end());
+    return photos;
+}
+
+// Runs f and adds its duration in milliseconds to total.
+template <typename F>
+auto Timed(double& total, F f)
+{
+    auto start = Clock::now();
+    struct Add {
+        double& total;
+        Clock::time_point start;
+        ~Add() { total += std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+    } add{total, start};
+    return f();
+}
+
+void RunStages(const Options& options, const std::vector<std::string>& photos, const std::string& out,
+               Stages& stages)
+{
+    StretchFilter filter = options.quick ? StretchFilter::Nearest : StretchFilter::Linear;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        Bitmap32 source = Timed(stages.decode, [&] { return LoadSourceImage(photos[i]); });
+        Bitmap32 photo;
+        if (options.photoSize != 4)
+            photo = Timed(stages.resample, [&] {
+                return ResizeToBox(source, *PhotoBox(options.photoSize), !options.stretch, filter);
+            });
+        Bitmap32 thumb = Timed(stages.resample, [&] { return ResizeToBox(source, {100, 75}, !options.stretch, filter); });
+        std::string photoBytes = Timed(stages.encode, [&] {
+            return jpeg::Encode(options.photoSize == 4 ? source : photo, kPhotoQuality);
+        });
+        std::string thumbBytes = Timed(stages.encode, [&] { return jpeg::Encode(thumb, kThumbQuality); });
+        Timed(stages.write, [&] {
+            files::WriteWholeFile(out + "/p" + std::to_string(i) + ".jpg", photoBytes);
+            files::WriteWholeFile(out + "/t" + std::to_string(i) + ".jpg", thumbBytes);
+            return 0;
+        });
+    }
+}
+
+// The generation step itself, as the program runs it.
+class YesToAll : public OverwritePrompt {
+public:
+    OverwriteAnswer Ask(const std::string&) override { return OverwriteAnswer::YesToAll; }
+};
+
+void RunGenerationStep(const Options& options, const std::vector<std::string>& photos,
+                       const std::string& out, Stages& stages)
+{
+    MemoryRegistryKey registry;
+    TAlbum album(registry);
+    YesToAll prompt;
+    album.SetOverwritePrompt(&prompt);
+    album.SetOutputDirectory(out);
+    album.SetTitle("Bench");
+    album.SetPhotoSize(static_cast<uint8_t>(options.photoSize));
+    album.SetFastResize(options.quick);
+    album.SetPreserveRatio(!options.stretch);
+    album.SetPreserveLargeRatio(!options.stretch);
+    for (const std::string& path : photos)
+        album.GetPhotographs().Add(std::make_unique<TPhotograph>())->SetFileName(path);
+    files::CreateDir(album.GetAlbumDirectory());
+    album.ResetOverwritePrompts();
+    for (int i = 0; i < album.GetPhotoCount(); ++i)
+        Timed(stages.step, [&] {
+            album.GeneratePhotograph(i);
+            return 0;
+        });
+}
+
+void RunDjpeg(const std::vector<std::string>& photos, Stages& stages)
+{
+    for (const std::string& path : photos) {
+        std::string command = "djpeg -outfile /dev/null '" + path + "'";
+        int status = Timed(stages.djpeg, [&] { return std::system(command.c_str()); });
+        if (status != 0) {
+            std::cerr << "djpeg failed on " << path << "\n";
+            std::exit(1);
+        }
+    }
+}
+
+void Print(const char* name, double total, size_t count, double reference)
+{
+    std::printf("%-10s %9.2f ms/photo", name, total / static_cast<double>(count));
+    if (reference > 0)
+        std::printf("   %6.2f x djpeg", total / reference);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options = ParseOptions(argc, argv);
+    std::vector<std::string> photos = FindPhotos(options.folder);
+    if (photos.empty()) {
+        std::cerr << "no JPEG files in " << options.folder << "\n";
+        return 1;
+    }
+    fs::path out = fs::temp_directory_path() / ("zendrik-bench-" + std::to_string(::getpid()));
+    fs::create_directories(out);
+
+    Stages stages;
+    for (int r = 0; r < options.repeat; ++r) {
+        if (options.djpeg)
+            RunDjpeg(photos, stages);
+        RunStages(options, photos, out.string(), stages);
+        RunGenerationStep(options, photos, out.string(), stages);
+    }
+    fs::remove_all(out);
+
+    size_t count = photos.size() * static_cast<size_t>(options.repeat);
+    std::printf("%zu photos x %d, size %d%s%s\n", photos.size(), options.repeat, options.photoSize,
+                options.quick ? ", quick resize" : "", options.stretch ? ", stretched" : "");
+    double reference = stages.djpeg;
+    if (options.djpeg)
+        Print("djpeg", stages.djpeg, count, reference);
+    Print("decode", stages.decode, count, reference);
+    Print("resample", stages.resample, count, reference);
+    Print("encode", stages.encode, count, reference);
+    Print("write", stages.write, count, reference);
+    Print("step", stages.step, count, reference);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Files as the core sees them: paths are 8-bit strings in the build's code
+// page; they become operating-system file names only here, where they touch
+// the disk.
+
+namespace zendrik::files {
+
+#ifdef _WIN32
+inline constexpr char PathDelimiter = '\\';
+inline constexpr char DriveDelimiter = ':';
+#else
+inline constexpr char PathDelimiter = '/';
+#endif
+
+// A file that could not be read, created or written. The message names the
+// file and the system's reason, e.g.
+// Cannot create file "/srv/site/index.html". Permission denied
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// True for the characters that separate a file name from its folder.
+bool IsDelimiter(char c);
+
+// The part of the path after its last delimiter (the whole path without one).
+std::string ExtractFileName(std::string_view path);
+
+// The operating system's name for a path held in the build's code page.
+std::filesystem::path ToOsPath(std::string_view path);
+
+// True when something other than a folder exists at the path.
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+
+// Creates one folder level; false when that fails. The parent must exist.
+bool CreateDir(std::string_view path);
+
+// Whole-file reads and writes. Both throw FileError.
+std::string ReadWholeFile(std::string_view path);
+void WriteWholeFile(std::string_view path, std::string_view bytes);
+
+} // namespace zendrik::files

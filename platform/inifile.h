@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An INI document held whole in memory: filled from a file, read and changed
+// entry by entry, and written back whole. Its reading and writing rules are
+// part of the album file's format, so they are exact:
+//
+// Reading: lines end at CR LF, lone LF or lone CR; a NUL byte ends the text;
+// every line is trimmed of bytes 0..32 at both ends; empty lines, lines
+// starting with ";" and lines before the first section are dropped; "[name]"
+// opens a section (name trimmed); any other line is an entry, split at its
+// first "=" into a trimmed key and value (a line without "=" is kept but never
+// matches a key). Names are matched without regard to ASCII letter case, and
+// the last section of a name and the last entry of a key in it win.
+//
+// Writing: "[name]", one line per entry ("key=value", or the bare text of an
+// entry without "="), then one empty line, for every section; every line ends
+// CR LF. A write replaces the found entry in place with the caller's key
+// spelling, appends a new key at the end of its section, and a new section
+// after the last one.
+
+namespace zendrik {
+
+// Parses a whole 32-bit signed number: optional leading blanks, then decimal
+// digits with an optional sign, or hexadecimal digits after "$" or "0x"
+// (also "x" alone when allowBareX is set). Hexadecimal takes up to 32 bits,
+// which wrap into the negative range. Anything else, trailing characters and
+// numbers out of range included, gives nothing.
+std::optional<int32_t> ParseInteger(std::string_view text, bool allowBareX = false);
+
+class IniDocument {
+public:
+    // An empty document without a path.
+    IniDocument() = default;
+
+    // Reads the file at `path` when one exists (a FileError when it exists but
+    // cannot be read); a missing file gives an empty document.
+    static IniDocument Open(const std::string& path);
+
+    // A document filled from text, by the reading rules.
+    static IniDocument FromText(std::string_view text, std::string path = {});
+
+    std::optional<std::string> FindValue(std::string_view section, std::string_view key) const;
+    bool SectionExists(std::string_view section) const;
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           const std::string& defaultValue) const;
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    // The whole document in the written form.
+    std::string ToText() const;
+
+    // Writes ToText() to the document's path, creating or replacing the file
+    // (FileError on failure).
+    void UpdateFile() const;
+
+    const std::string& Path() const { return FPath; }
+
+private:
+    struct Entry {
+        std::string key;   // empty and unused when hasValue is false
+        std::string value; // for an entry without "=": the whole trimmed line
+        bool hasValue = true;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    static const Entry* FindEntry(const Section& section, std::string_view key);
+    static Entry* FindEntry(Section& section, std::string_view key);
+
+    std::string FPath;
+    std::vector<Section> FSections;
+};
+
+} // namespace zendrik

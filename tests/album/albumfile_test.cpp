@@ -1,0 +1,408 @@
+#include "albumclasses.h"
+#include "files.h"
+#include "registry.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+using namespace zendrik;
+
+namespace {
+
+std::string CrLf(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+class AlbumFile : public testing::Test {
+protected:
+    TPhotograph* AddPhoto(TAlbum& album, const std::string& path, const char* title = nullptr,
+                          const std::string& caption = "")
+    {
+        auto* photo = album.GetPhotographs().Add(std::make_unique<TPhotograph>());
+        photo->SetFileName(path);
+        if (title)
+            photo->SetTitle(title);
+        photo->SetCaption(caption);
+        return photo;
+    }
+
+    // Loads a file's text into a fresh album.
+    std::unique_ptr<TAlbum> LoadText(const std::string& text)
+    {
+        dir.Write("in.alb", text);
+        auto album = std::make_unique<TAlbum>(registry);
+        album->SetFileName(dir.File("in.alb"));
+        album->Load();
+        return album;
+    }
+
+    TempDir dir;
+    MemoryRegistryKey registry;
+};
+
+const std::string kWorkedExample = CrLf({
+    "[Settings]",
+    "PageColor=16777215",
+    "TextColor=0",
+    "LinkColor=16711680",
+    "HotLinkColor=255",
+    "NavBelowPhoto=0",
+    "NavigationBar=1",
+    "ThumbNavigationBar=1",
+    "IndexRows=4",
+    "IndexCols=5",
+    "ThumbWidth=100",
+    "ThumbHeight=75",
+    "PreserveRatio=1",
+    "OutputDirectory=/srv/sites",
+    "SchemeName=Default",
+    "AlbumTitle=Rome",
+    "PhotoSize=1",
+    "PreserveLargeRatio=1",
+    "FastResize=0",
+    "LinkHome=0",
+    "HomeURL=http://",
+    "",
+    "[Photographs]",
+    "Count=2",
+    "Photo0=/home/me/pics/IMG_1.JPG",
+    "Photo1=/home/me/pics/IMG_2.JPG",
+    "",
+    "[PhotoCaptions]",
+    "Caption0=The Colosseum at dusk",
+    "Caption1=",
+    "",
+    "[PhotoTitles]",
+    "Title0=Colosseum",
+    "Title1=IMG_2.JPG",
+    "",
+});
+
+TEST_F(AlbumFile, WorkedExampleIsWrittenByteForByte)
+{
+    TAlbum album(registry);
+    album.SetOutputDirectory("/srv/sites");
+    album.SetTitle("Rome");
+    AddPhoto(album, "/home/me/pics/IMG_1.JPG", "Colosseum", "The Colosseum at dusk");
+    AddPhoto(album, "/home/me/pics/IMG_2.JPG");
+    album.SaveToFile(dir.File("rome.alb"));
+
+    EXPECT_EQ(dir.Read("rome.alb"), kWorkedExample);
+    EXPECT_EQ(album.GetFileName(), dir.File("rome.alb"));
+    EXPECT_TRUE(album.GetSaved());
+}
+
+TEST_F(AlbumFile, WorkedExampleReadsBackIntoEverySetting)
+{
+    auto album = LoadText(kWorkedExample);
+    EXPECT_EQ(album->GetTitle(), "Rome");
+    EXPECT_EQ(album->GetFolderName(), "Rome");
+    EXPECT_EQ(album->GetOutputDirectory(), "/srv/sites");
+    EXPECT_EQ(album->GetPageColor(), 0xFFFFFF);
+    EXPECT_EQ(album->GetLinkColor(), 0xFF0000);
+    EXPECT_EQ(album->GetHotLinkColor(), 0x0000FF);
+    EXPECT_FALSE(album->GetSaved());
+    ASSERT_EQ(album->GetPhotoCount(), 2);
+    const TPhotoList& photos = album->GetPhotographs();
+    EXPECT_EQ(photos[0]->GetFileName(), "/home/me/pics/IMG_1.JPG");
+    EXPECT_EQ(photos[0]->GetTitle(), "Colosseum");
+    EXPECT_EQ(photos[0]->GetCaption(), "The Colosseum at dusk");
+    EXPECT_EQ(photos[1]->GetFileName(), "/home/me/pics/IMG_2.JPG");
+    EXPECT_EQ(photos[1]->GetTitle(), "IMG_2.JPG");
+    EXPECT_EQ(photos[1]->GetCaption(), "");
+}
+
+TEST_F(AlbumFile, EverySettingSurvivesARoundTrip)
+{
+    TAlbum album(registry);
+    album.SetPageColor(0x123456);
+    album.SetTextColor(static_cast<TColor>(0xFF000010u));
+    album.SetLinkColor(1);
+    album.SetHotLinkColor(2);
+    album.SetNavBelowPhoto(true);
+    album.SetNavigationBar(false);
+    album.SetThumbNavigationBar(false);
+    album.SetIndexRows(7);
+    album.SetIndexCols(9);
+    album.SetThumbWidth(120);
+    album.SetThumbHeight(90);
+    album.SetPreserveRatio(false);
+    album.SetOutputDirectory("/out dir");
+    album.SetSchemeName("Ocean");
+    album.SetTitle("A & B <C>");
+    album.SetPhotoSize(4);
+    album.SetPreserveLargeRatio(false);
+    album.SetFastResize(true);
+    album.SetLinkHome(true);
+    album.SetHomeURL("http://example.org/?a=b");
+    album.SetLoopNavigation(true);
+    album.SaveToFile(dir.File("all.alb"));
+
+    TAlbum loaded(registry);
+    loaded.SetFileName(dir.File("all.alb"));
+    loaded.Load();
+    EXPECT_EQ(loaded.GetPageColor(), 0x123456);
+    EXPECT_EQ(loaded.GetBorderColor(), 0) << "loading does not make the border colour";
+    EXPECT_EQ(loaded.GetTextColor(), static_cast<TColor>(0xFF000010u));
+    EXPECT_EQ(loaded.GetLinkColor(), 1);
+    EXPECT_EQ(loaded.GetHotLinkColor(), 2);
+    EXPECT_TRUE(loaded.GetNavBelowPhoto());
+    EXPECT_FALSE(loaded.GetNavigationBar());
+    EXPECT_FALSE(loaded.GetThumbNavigationBar());
+    EXPECT_EQ(loaded.GetIndexRows(), 7);
+    EXPECT_EQ(loaded.GetIndexCols(), 9);
+    EXPECT_EQ(loaded.GetThumbWidth(), 120);
+    EXPECT_EQ(loaded.GetThumbHeight(), 90);
+    EXPECT_FALSE(loaded.GetPreserveRatio());
+    EXPECT_EQ(loaded.GetOutputDirectory(), "/out dir");
+    EXPECT_EQ(loaded.GetSchemeName(), "Ocean");
+    EXPECT_EQ(loaded.GetTitle(), "A & B <C>");
+    EXPECT_EQ(loaded.GetPhotoSize(), 4);
+    EXPECT_FALSE(loaded.GetPreserveLargeRatio());
+    EXPECT_TRUE(loaded.GetFastResize());
+    EXPECT_TRUE(loaded.GetLinkHome());
+    EXPECT_EQ(loaded.GetHomeURL(), "http://example.org/?a=b");
+    EXPECT_FALSE(loaded.GetLoopNavigation()) << "loop navigation is not stored";
+}
+
+TEST_F(AlbumFile, AnAlbumWithoutPhotosWritesSettingsAndACountOfZero)
+{
+    TAlbum album(registry);
+    album.SaveToFile(dir.File("empty.alb"));
+    std::string text = dir.Read("empty.alb");
+    EXPECT_NE(text.find("\r\n\r\n[Photographs]\r\nCount=0\r\n\r\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("[Photographs]\r\nCount=0\r\n\r\n"));
+    EXPECT_EQ(text.find("PhotoCaptions"), std::string::npos);
+    EXPECT_EQ(text.find("PhotoTitles"), std::string::npos);
+}
+
+TEST_F(AlbumFile, SavingKeepsWhatElseTheFileHolds)
+{
+    // A second Settings section, a lower-case key, foreign keys and sections.
+    dir.Write("old.alb", CrLf({"; a comment", "[Settings]", "PageColor=1", "", "[Mine]", "Keep=me",
+                               "no equals sign", "[settings]", "pagecolor = 255", "Other=x",
+                               "[Photographs]", "Count=1", "Photo0=/a.jpg"}));
+    TAlbum album(registry);
+    album.SetFileName(dir.File("old.alb"));
+    album.Load();
+    EXPECT_EQ(album.GetPageColor(), 255) << "read from the last Settings section";
+    album.Save();
+
+    std::string text = dir.Read("old.alb");
+    std::string expected = CrLf({"[Settings]", "PageColor=1", "", "[Mine]", "Keep=me", "no equals sign", "",
+                                 "[settings]", "PageColor=255", "Other=x"});
+    EXPECT_TRUE(text.starts_with(expected)) << text;
+    EXPECT_NE(text.find("Other=x\r\nTextColor=0\r\n"), std::string::npos) << "new keys follow at the end";
+    EXPECT_NE(text.find("HomeURL=http://\r\n\r\n[Photographs]\r\nCount=1\r\nPhoto0=/a.jpg\r\n\r\n"
+                        "[PhotoCaptions]\r\nCaption0=\r\n\r\n[PhotoTitles]\r\nTitle0=\r\n\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("comment"), std::string::npos);
+}
+
+TEST_F(AlbumFile, FewerPhotosLeaveTheOldEntriesBeyondTheCount)
+{
+    TAlbum album(registry);
+    for (int i = 0; i < 5; ++i)
+        AddPhoto(album, "/p/" + std::to_string(i) + ".jpg");
+    album.SaveToFile(dir.File("a.alb"));
+    album.GetPhotographs().Delete(4);
+    album.GetPhotographs().Delete(3);
+    album.Save();
+
+    std::string text = dir.Read("a.alb");
+    EXPECT_NE(text.find("Count=3\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Photo4=/p/4.jpg\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Title3=3.jpg\r\n"), std::string::npos);
+
+    TAlbum loaded(registry);
+    loaded.SetFileName(dir.File("a.alb"));
+    loaded.Load();
+    EXPECT_EQ(loaded.GetPhotoCount(), 3);
+}
+
+TEST_F(AlbumFile, ReadingRulesForPhotoEntries)
+{
+    auto album = LoadText(CrLf({"[Photographs]", "Count=3", "Photo0=  /a b.jpg  ", "Photo1=/b.jpg",
+                                "[PhotoTitles]", "Title0=  Spaced  ", "Title1=", "[PhotoCaptions]",
+                                "Caption0=x", "Caption0=second wins"}));
+    ASSERT_EQ(album->GetPhotoCount(), 3);
+    const TPhotoList& photos = album->GetPhotographs();
+    EXPECT_EQ(photos[0]->GetFileName(), "/a b.jpg");
+    EXPECT_EQ(photos[0]->GetTitle(), "Spaced");
+    EXPECT_EQ(photos[0]->GetCaption(), "second wins");
+    EXPECT_EQ(photos[1]->GetTitle(), "") << "an empty title entry replaces the file name";
+    EXPECT_EQ(photos[2]->GetFileName(), "");
+    EXPECT_EQ(photos[2]->GetTitle(), "");
+    EXPECT_EQ(photos[2]->GetCaption(), "");
+}
+
+TEST_F(AlbumFile, UnparsableValuesGiveTheirDefaults)
+{
+    struct Case {
+        const char* value;
+        int photoSize;
+    };
+    const Case cases[] = {{"257", 1}, {"-1", 255}, {"big", 1}, {"$2", 2}, {"0x03", 3}, {"", 1}, {"4 ", 4}};
+    for (const Case& c : cases) {
+        auto album = LoadText(CrLf({"[Settings]", (std::string("PhotoSize=") + c.value).c_str()}));
+        EXPECT_EQ(album->GetPhotoSize(), c.photoSize) << c.value;
+    }
+
+    TAlbum album(registry);
+    album.SetNavigationBar(false);
+    album.SetIndexRows(9);
+    dir.Write("b.alb", CrLf({"[Settings]", "NavigationBar=no", "IndexRows=99999999999", "LinkHome=2"}));
+    album.SetFileName(dir.File("b.alb"));
+    album.Load();
+    EXPECT_FALSE(album.GetNavigationBar()) << "keeps the current value";
+    EXPECT_EQ(album.GetIndexRows(), 9) << "out of range keeps the current value";
+    EXPECT_TRUE(album.GetLinkHome());
+}
+
+TEST_F(AlbumFile, AbsentKeysGiveFixedDefaultsOrKeepCurrentValues)
+{
+    TAlbum album(registry);
+    album.SetPageColor(0x111111);
+    album.SetTextColor(0x222222);
+    album.SetPhotoSize(3);
+    album.SetFastResize(true);
+    album.SetLoopNavigation(true);
+    album.GetPhotographs().Add(std::make_unique<TPhotograph>());
+    album.SetFileName(dir.File("missing.alb"));
+    album.Load();
+
+    EXPECT_FALSE(dir.Exists("missing.alb"));
+    EXPECT_EQ(album.GetTitle(), "My Untitled Album");
+    EXPECT_EQ(album.GetPhotoCount(), 0);
+    EXPECT_FALSE(album.GetSaved());
+    EXPECT_EQ(album.GetPageColor(), 0xFFFFFF) << "fixed default";
+    EXPECT_EQ(album.GetPhotoSize(), 1) << "fixed default";
+    EXPECT_FALSE(album.GetFastResize()) << "fixed default";
+    EXPECT_EQ(album.GetTextColor(), 0x222222) << "current value";
+    EXPECT_TRUE(album.GetLoopNavigation()) << "not stored";
+}
+
+TEST_F(AlbumFile, AJpegOpenedAsAnAlbumGivesDefaults)
+{
+    using namespace std::string_literals;
+    std::string jpeg = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"s
+                       "\r\n[\x01\x02\r\n=\xFF\xD9\r\n[Photographs]\r\nCount=2\r\n"s;
+    auto album = LoadText(jpeg);
+    EXPECT_EQ(album->GetTitle(), "My Untitled Album");
+    EXPECT_EQ(album->GetPhotoCount(), 0);
+}
+
+TEST_F(AlbumFile, CaptionWithLineBreaksSurvivesSaveAndLoad)
+{
+    const std::string captions[] = {
+        "First line\r\nsecond line",
+        "a\r\n\r\n  indented\r\n[Section]\r\nkey=value\\n",
+        "ends with a break\r\n",
+        "\r\nstarts with one",
+        "lone\nLF and lone\rCR",
+    };
+    for (const std::string& caption : captions) {
+        TAlbum album(registry);
+        AddPhoto(album, "/a.jpg", "A", caption);
+        AddPhoto(album, "/b.jpg", "B", "plain");
+        album.SaveToFile(dir.File("c.alb"));
+        std::string first = dir.Read("c.alb");
+        album.Save();
+        EXPECT_EQ(dir.Read("c.alb"), first) << "saving again adds nothing";
+
+        TAlbum loaded(registry);
+        loaded.SetFileName(dir.File("c.alb"));
+        loaded.Load();
+        ASSERT_EQ(loaded.GetPhotoCount(), 2);
+        EXPECT_EQ(loaded.GetPhotographs()[0]->GetCaption(), caption);
+        EXPECT_EQ(loaded.GetPhotographs()[1]->GetCaption(), "plain");
+        EXPECT_EQ(loaded.GetPhotographs()[1]->GetTitle(), "B") << "later entries are still found";
+        std::filesystem::remove(dir.File("c.alb"));
+    }
+}
+
+TEST_F(AlbumFile, CaptionLosingItsLineBreakStaysSingleLine)
+{
+    TAlbum album(registry);
+    TPhotograph* photo = AddPhoto(album, "/a.jpg", "A", "two\r\nlines");
+    album.SaveToFile(dir.File("c.alb"));
+    photo->SetCaption("one line now");
+    album.Save();
+
+    TAlbum loaded(registry);
+    loaded.SetFileName(dir.File("c.alb"));
+    loaded.Load();
+    EXPECT_EQ(loaded.GetPhotographs()[0]->GetCaption(), "one line now");
+}
+
+TEST_F(AlbumFile, CaptionChangedByAnotherProgramWins)
+{
+    // The whole-caption key no longer agrees with the first line.
+    auto album = LoadText(CrLf({"[Photographs]", "Count=1", "Photo0=/a.jpg", "[PhotoCaptions]",
+                                "Caption0=edited elsewhere", "MultiLineCaption0=old\\r\\ncaption"}));
+    EXPECT_EQ(album->GetPhotographs()[0]->GetCaption(), "edited elsewhere");
+}
+
+TEST_F(AlbumFile, FilesWrittenWithRawLineBreaksReadAsBefore)
+{
+    // The caption's further line stands in the file as an entry of its own.
+    auto album = LoadText(CrLf({"[Photographs]", "Count=1", "Photo0=/a.jpg", "[PhotoCaptions]",
+                                "Caption0=first", "second line", "[PhotoTitles]", "Title0=T"}));
+    EXPECT_EQ(album->GetPhotographs()[0]->GetCaption(), "first");
+    EXPECT_EQ(album->GetPhotographs()[0]->GetTitle(), "T");
+}
+
+TEST_F(AlbumFile, FailedSaveLeavesTheAlbumUnsaved)
+{
+    TAlbum album(registry);
+    album.SetTitle("Unsaved");
+    ASSERT_FALSE(album.GetSaved());
+
+    std::string target = dir.File("no such folder/a.alb");
+    EXPECT_THROW(album.SaveToFile(target), files::FileError);
+    EXPECT_FALSE(album.GetSaved());
+    EXPECT_EQ(album.GetFileName(), target) << "the new path stays the album's file name";
+
+    album.SaveToFile(dir.File("ok.alb"));
+    ASSERT_TRUE(album.GetSaved());
+    std::filesystem::create_directory(dir.File("a folder.alb"));
+    EXPECT_THROW(album.SaveToFile(dir.File("a folder.alb")), files::FileError);
+    EXPECT_TRUE(album.GetSaved()) << "a saved album stays saved";
+}
+
+TEST_F(AlbumFile, FailedLoadKeepsTheSavedFlag)
+{
+    std::filesystem::create_directory(dir.File("folder.alb"));
+    TAlbum album(registry);
+    album.SetTitle("Kept");
+    album.GetPhotographs().Add(std::make_unique<TPhotograph>());
+    ASSERT_FALSE(album.GetSaved());
+
+    // A folder is no file: it reads as an album that does not exist.
+    album.SetFileName(dir.File("folder.alb"));
+    album.Load();
+    EXPECT_EQ(album.GetTitle(), "My Untitled Album");
+
+    // An existing file that cannot be read, whoever runs the test: reading
+    // the start of this process's memory fails.
+    const std::string unreadable = "/proc/self/mem";
+    ASSERT_TRUE(files::FileExists(unreadable));
+    album.SetTitle("Kept");
+    album.SetSaved(true);
+    album.SetFileName(unreadable);
+    EXPECT_THROW(album.Load(), files::FileError);
+    EXPECT_TRUE(album.GetSaved());
+    EXPECT_EQ(album.GetTitle(), "Kept");
+    EXPECT_EQ(album.GetPhotoCount(), 0) << "the photos were let go before the read";
+
+    album.SetSaved(false);
+    EXPECT_THROW(album.Save(), files::FileError) << "an unreadable file is not overwritten";
+    EXPECT_FALSE(album.GetSaved());
+}
+
+} // namespace

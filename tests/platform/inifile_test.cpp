@@ -1,0 +1,508 @@
+#include "inifile.h"
+
+#include "files.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <ostream>
+#include <string>
+
+using namespace std::string_literals;
+using zendrik::IniDocument;
+using zendrik::ParseInteger;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// ParseInteger
+
+struct ParseCase {
+    std::string text;
+    bool allowBareX;
+    std::optional<int32_t> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ParseCase& c)
+{
+    return out << '"' << c.text << '"' << (c.allowBareX ? " with bare x" : "");
+}
+
+class ParseIntegerTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseIntegerTest, GivesTheNumberOrNothing)
+{
+    const ParseCase& c = GetParam();
+    EXPECT_EQ(ParseInteger(c.text, c.allowBareX), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decimal, ParseIntegerTest, testing::Values(
+    ParseCase{"0", false, 0},
+    ParseCase{"123", false, 123},
+    ParseCase{"+7", false, 7},
+    ParseCase{"-7", false, -7},
+    ParseCase{"   42", false, 42},
+    ParseCase{"  -42", false, -42},
+    ParseCase{"007", false, 7},
+    ParseCase{"00000000000000000000001", false, 1},
+    ParseCase{"2147483647", false, INT32_MAX},
+    ParseCase{"-2147483648", false, INT32_MIN},
+    ParseCase{"+2147483648", false, std::nullopt},
+    ParseCase{"2147483648", false, std::nullopt},
+    ParseCase{"-2147483649", false, std::nullopt},
+    ParseCase{"4294967296", false, std::nullopt},
+    ParseCase{"99999999999999999999999", false, std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(Hexadecimal, ParseIntegerTest, testing::Values(
+    ParseCase{"$FF", false, 255},
+    ParseCase{"$ff", false, 255},
+    ParseCase{"0x1A", false, 26},
+    ParseCase{"0X1a", false, 26},
+    ParseCase{"  $10", false, 16},
+    ParseCase{"$7FFFFFFF", false, INT32_MAX},
+    ParseCase{"$80000000", false, INT32_MIN},
+    ParseCase{"$FFFFFFFF", false, -1},
+    ParseCase{"0x00000000000000FF", false, 255},
+    ParseCase{"$100000000", false, std::nullopt},
+    ParseCase{"$FFFFFFFFFFFFFFFFF", false, std::nullopt},
+    ParseCase{"x10", false, std::nullopt},
+    ParseCase{"x10", true, 16},
+    ParseCase{"X10", true, 16},
+    ParseCase{"0x10", true, 16},
+    ParseCase{"$10", true, 16},
+    ParseCase{"-x10", true, std::nullopt},
+    ParseCase{"-$10", false, std::nullopt},
+    ParseCase{"+$10", false, std::nullopt},
+    ParseCase{"-0x10", false, std::nullopt},
+    ParseCase{"$-1", false, std::nullopt},
+    ParseCase{"$G", false, std::nullopt},
+    ParseCase{"$ 10", false, std::nullopt},
+    ParseCase{"$x10", true, std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(NotANumber, ParseIntegerTest, testing::Values(
+    ParseCase{"", false, std::nullopt},
+    ParseCase{"   ", false, std::nullopt},
+    ParseCase{"+", false, std::nullopt},
+    ParseCase{"-", false, std::nullopt},
+    ParseCase{"$", false, std::nullopt},
+    ParseCase{"0x", false, std::nullopt},
+    ParseCase{"x", true, std::nullopt},
+    ParseCase{"12 ", false, std::nullopt},
+    ParseCase{"$12 ", false, std::nullopt},
+    ParseCase{"\t12", false, std::nullopt},
+    ParseCase{"1 2", false, std::nullopt},
+    ParseCase{"- 5", false, std::nullopt},
+    ParseCase{"12a", false, std::nullopt},
+    ParseCase{"1.5", false, std::nullopt},
+    ParseCase{"--5", false, std::nullopt},
+    ParseCase{"abc", false, std::nullopt},
+    ParseCase{"\xB9", false, std::nullopt}));
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST(IniReadTest, LinesEndAtCrLfLoneLfAndLoneCr)
+{
+    auto doc = IniDocument::FromText("[s]\ra=1\nb=2\r\nc=3\n\rd=4\r\r\ne=5");
+    EXPECT_EQ(doc.FindValue("s", "a"), "1");
+    EXPECT_EQ(doc.FindValue("s", "b"), "2");
+    EXPECT_EQ(doc.FindValue("s", "c"), "3");
+    EXPECT_EQ(doc.FindValue("s", "d"), "4");
+    EXPECT_EQ(doc.FindValue("s", "e"), "5");
+}
+
+TEST(IniReadTest, NulByteEndsTheText)
+{
+    auto doc = IniDocument::FromText("[s]\r\na=12\0 34\r\nb=2\r\n"s);
+    EXPECT_EQ(doc.FindValue("s", "a"), "12");
+    EXPECT_EQ(doc.FindValue("s", "b"), std::nullopt);
+    EXPECT_EQ(doc.ToText(), "[s]\r\na=12\r\n\r\n");
+}
+
+TEST(IniReadTest, TrimsBlanksAndControlBytesButNotHighBytes)
+{
+    auto doc = IniDocument::FromText(" \t[ \x01sec\x1f ]\t \r\n"
+                                     "\t key \x7f = \x1f value \t\x01\r\n"
+                                     "nbsp=\xA0x\xA0\r\n");
+    EXPECT_EQ(doc.FindValue("sec", "key \x7f"), "value");
+    EXPECT_EQ(doc.FindValue("sec", "nbsp"), "\xA0x\xA0");
+}
+
+TEST(IniReadTest, SkipsCommentsEmptyLinesAndLinesBeforeTheFirstSection)
+{
+    auto doc = IniDocument::FromText("a=0\r\n"
+                                     "loose\r\n"
+                                     "[s]\r\n"
+                                     "\r\n"
+                                     "   \t\r\n"
+                                     ";a=1\r\n"
+                                     "  ;b=2\r\n"
+                                     "c=1;2\r\n"
+                                     "#d=3\r\n");
+    EXPECT_EQ(doc.FindValue("s", "a"), std::nullopt);
+    EXPECT_EQ(doc.FindValue("s", "b"), std::nullopt);
+    // Only ";" at the start makes a comment.
+    EXPECT_EQ(doc.FindValue("s", "c"), "1;2");
+    EXPECT_EQ(doc.FindValue("s", "#d"), "3");
+    EXPECT_EQ(doc.ToText(), "[s]\r\nc=1;2\r\n#d=3\r\n\r\n");
+}
+
+TEST(IniReadTest, OnlyBracketsAtBothEndsOpenASection)
+{
+    auto doc = IniDocument::FromText("[s]\r\n"
+                                     "[t\r\n"
+                                     "u]\r\n"
+                                     "[v]w=1\r\n"
+                                     "[]\r\n"
+                                     "k=empty name\r\n"
+                                     "[x=1]\r\n");
+    EXPECT_FALSE(doc.SectionExists("t"));
+    EXPECT_FALSE(doc.SectionExists("v"));
+    EXPECT_EQ(doc.FindValue("s", "[v]w"), "1");
+    EXPECT_EQ(doc.FindValue("", "k"), "empty name");
+    EXPECT_TRUE(doc.SectionExists("x=1"));
+    EXPECT_EQ(doc.ToText(), "[s]\r\n[t\r\nu]\r\n[v]w=1\r\n\r\n"
+                            "[]\r\nk=empty name\r\n\r\n"
+                            "[x=1]\r\n\r\n");
+}
+
+TEST(IniReadTest, SplitsAtTheFirstEqualsSign)
+{
+    auto doc = IniDocument::FromText("[s]\r\n"
+                                     "k = a = b \r\n"
+                                     "empty=\r\n"
+                                     "=nameless\r\n");
+    EXPECT_EQ(doc.FindValue("s", "k"), "a = b");
+    EXPECT_EQ(doc.ReadString("s", "empty", "default"), "");
+    EXPECT_EQ(doc.FindValue("s", ""), "nameless");
+}
+
+TEST(IniReadTest, EntryWithoutEqualsSignMatchesNoKey)
+{
+    auto doc = IniDocument::FromText("[s]\r\nflag\r\n");
+    EXPECT_EQ(doc.FindValue("s", "flag"), std::nullopt);
+    EXPECT_EQ(doc.FindValue("s", ""), std::nullopt);
+    EXPECT_EQ(doc.ReadString("s", "flag", "default"), "default");
+}
+
+TEST(IniReadTest, NamesIgnoreAsciiCaseOnly)
+{
+    auto doc = IniDocument::FromText("[Album]\r\nTitle=x\r\n[\xC4]\r\n\xC4=y\r\n");
+    EXPECT_EQ(doc.FindValue("ALBUM", "title"), "x");
+    EXPECT_TRUE(doc.SectionExists("album"));
+    // Latin-1 capital and small A umlaut are different names.
+    EXPECT_FALSE(doc.SectionExists("\xE4"));
+    EXPECT_EQ(doc.FindValue("\xC4", "\xE4"), std::nullopt);
+    EXPECT_EQ(doc.FindValue("\xC4", "\xC4"), "y");
+}
+
+TEST(IniReadTest, LastSectionOfANameAndLastEntryOfAKeyWin)
+{
+    auto doc = IniDocument::FromText("[s]\r\n"
+                                     "a=1\r\n"
+                                     "only=first\r\n"
+                                     "[S]\r\n"
+                                     "a=2\r\n"
+                                     "b=1\r\n"
+                                     "B=2\r\n");
+    EXPECT_EQ(doc.FindValue("s", "a"), "2");
+    EXPECT_EQ(doc.FindValue("s", "b"), "2");
+    // The earlier section is not read at all, not even for keys the later one lacks.
+    EXPECT_EQ(doc.FindValue("s", "only"), std::nullopt);
+}
+
+// ---------------------------------------------------------------------------
+// Typed reads
+
+struct TypedReadCase {
+    std::optional<std::string> stored; // the value in the file, if there is an entry
+    int32_t integerDefault;
+    int32_t integer;
+    bool boolDefault;
+    bool boolean;
+};
+
+TEST(IniTypedReadTest, IntegerAndBoolFallBackToTheDefault)
+{
+    const TypedReadCase cases[] = {
+        {"12", 5, 12, false, true},
+        {"0", 5, 0, true, false},
+        {"2", 5, 2, false, true},
+        {"-1", 5, -1, false, true},
+        {"$10", 5, 16, false, true},
+        {"$0", 5, 0, true, false},
+        {"x10", 5, 5, false, false}, // bare x is not a number here
+        {"x10", 5, 5, true, true},
+        {"abc", 5, 5, true, true},
+        {"abc", 5, 5, false, false},
+        {"", 5, 5, true, true},
+        {"99999999999", 5, 5, false, false},
+        {std::nullopt, 5, 5, true, true},
+        {std::nullopt, 5, 5, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? "stored \"" + *c.stored + "\"" : "no entry");
+        auto doc = IniDocument::FromText(c.stored ? "[s]\r\nk=" + *c.stored : "[s]\r\n");
+        EXPECT_EQ(doc.ReadInteger("s", "k", c.integerDefault), c.integer);
+        EXPECT_EQ(doc.ReadBool("s", "k", c.boolDefault), c.boolean);
+    }
+}
+
+TEST(IniTypedReadTest, StringDefaultOnlyWhenSectionOrKeyIsMissing)
+{
+    auto doc = IniDocument::FromText("[s]\r\nk=v\r\nempty=\r\n");
+    EXPECT_EQ(doc.ReadString("s", "k", "d"), "v");
+    EXPECT_EQ(doc.ReadString("s", "empty", "d"), "");
+    EXPECT_EQ(doc.ReadString("s", "missing", "d"), "d");
+    EXPECT_EQ(doc.ReadString("missing", "k", "d"), "d");
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST(IniWriteTest, EmptyDocumentGivesEmptyText)
+{
+    EXPECT_EQ(IniDocument().ToText(), "");
+    EXPECT_EQ(IniDocument::FromText("; only a comment\r\nand=before any section\r\n").ToText(), "");
+}
+
+TEST(IniWriteTest, RewriteNormalisesLinesAndDropsCommentsAndEmptyLines)
+{
+    auto doc = IniDocument::FromText("; header\n"
+                                     "[ First ]\n"
+                                     "  key =  value \n"
+                                     "\n"
+                                     "bare text \n"
+                                     "; comment\r"
+                                     "[Second]\r"
+                                     "x=1");
+    EXPECT_EQ(doc.ToText(), "[First]\r\n"
+                            "key=value\r\n"
+                            "bare text\r\n"
+                            "\r\n"
+                            "[Second]\r\n"
+                            "x=1\r\n"
+                            "\r\n");
+}
+
+TEST(IniWriteTest, CanonicalTextSurvivesReadAndWriteUnchanged)
+{
+    // Large enough that a rewrite cost growing with the square of the entries shows.
+    std::string text = "[Big]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "Key" + std::to_string(i) + "=Value " + std::to_string(i) + "\r\n";
+    text += "bare\r\n\r\n[Small]\r\nk=v\r\n\r\n";
+
+    auto doc = IniDocument::FromText(text);
+    EXPECT_EQ(doc.ToText(), text);
+    EXPECT_EQ(doc.ReadString("big", "key19999", ""), "Value 19999");
+}
+
+// A document with two sections of the same name, an ordinary section
+// between them, and assorted entries to be rewritten.
+class IniWriteFixture : public testing::Test {
+protected:
+    static constexpr const char* FirstSections = "[Sec]\r\n"
+                                                 "key=first\r\n"
+                                                 "\r\n"
+                                                 "[Other]\r\n"
+                                                 "o=1\r\n"
+                                                 "\r\n";
+    IniDocument FDoc = IniDocument::FromText(std::string(FirstSections) +
+                                             "[sec]\r\n"
+                                             "key=old\r\n"
+                                             "flag\r\n"
+                                             "dup=1\r\n"
+                                             "DUP=2\r\n"
+                                             "tail=t\r\n");
+};
+
+TEST_F(IniWriteFixture, ReplacesTheEntryInPlaceWithTheProgramsKeySpelling)
+{
+    FDoc.WriteString("SEC", "Key", "new");
+    EXPECT_EQ(FDoc.ToText(), std::string(FirstSections) +
+                                 "[sec]\r\n"
+                                 "Key=new\r\n"
+                                 "flag\r\n"
+                                 "dup=1\r\n"
+                                 "DUP=2\r\n"
+                                 "tail=t\r\n"
+                                 "\r\n");
+    EXPECT_EQ(FDoc.ReadString("sec", "key", ""), "new");
+}
+
+TEST_F(IniWriteFixture, ReplacesOnlyTheLastEntryOfADuplicateKey)
+{
+    FDoc.WriteInteger("Sec", "Dup", 3);
+    EXPECT_EQ(FDoc.ToText(), std::string(FirstSections) +
+                                 "[sec]\r\n"
+                                 "key=old\r\n"
+                                 "flag\r\n"
+                                 "dup=1\r\n"
+                                 "Dup=3\r\n"
+                                 "tail=t\r\n"
+                                 "\r\n");
+}
+
+TEST_F(IniWriteFixture, AppendsANewKeyAtTheEndOfTheLastSectionOfThatName)
+{
+    FDoc.WriteString("Sec", "Added", "a");
+    // "flag" has no "=", so writing it adds a real entry rather than touching it.
+    FDoc.WriteBool("Sec", "flag", true);
+    EXPECT_EQ(FDoc.ToText(), std::string(FirstSections) +
+                                 "[sec]\r\n"
+                                 "key=old\r\n"
+                                 "flag\r\n"
+                                 "dup=1\r\n"
+                                 "DUP=2\r\n"
+                                 "tail=t\r\n"
+                                 "Added=a\r\n"
+                                 "flag=1\r\n"
+                                 "\r\n");
+}
+
+TEST_F(IniWriteFixture, AppendsANewKeyToAnEarlierSectionBeforeTheNextOne)
+{
+    FDoc.WriteString("other", "P", "2");
+    EXPECT_EQ(FDoc.ToText(), "[Sec]\r\n"
+                             "key=first\r\n"
+                             "\r\n"
+                             "[Other]\r\n"
+                             "o=1\r\n"
+                             "P=2\r\n"
+                             "\r\n"
+                             "[sec]\r\n"
+                             "key=old\r\n"
+                             "flag\r\n"
+                             "dup=1\r\n"
+                             "DUP=2\r\n"
+                             "tail=t\r\n"
+                             "\r\n");
+}
+
+TEST_F(IniWriteFixture, AppendsANewSectionAfterTheLastOne)
+{
+    FDoc.WriteInteger("New Section", "n", -5);
+    FDoc.WriteString("NEW section", "s", "x");
+    EXPECT_EQ(FDoc.ToText(), std::string(FirstSections) +
+                                 "[sec]\r\n"
+                                 "key=old\r\n"
+                                 "flag\r\n"
+                                 "dup=1\r\n"
+                                 "DUP=2\r\n"
+                                 "tail=t\r\n"
+                                 "\r\n"
+                                 "[New Section]\r\n"
+                                 "n=-5\r\n"
+                                 "s=x\r\n"
+                                 "\r\n");
+}
+
+struct WrittenValueCase {
+    std::string name;
+    void (*write)(IniDocument&);
+    std::string line;
+};
+
+TEST(IniWriteTest, WritesValuesInTheirPlainForm)
+{
+    const WrittenValueCase cases[] = {
+        {"zero", [](IniDocument& d) { d.WriteInteger("s", "k", 0); }, "k=0"},
+        {"negative", [](IniDocument& d) { d.WriteInteger("s", "k", -42); }, "k=-42"},
+        {"largest", [](IniDocument& d) { d.WriteInteger("s", "k", INT32_MAX); }, "k=2147483647"},
+        {"smallest", [](IniDocument& d) { d.WriteInteger("s", "k", INT32_MIN); }, "k=-2147483648"},
+        {"true", [](IniDocument& d) { d.WriteBool("s", "k", true); }, "k=1"},
+        {"false", [](IniDocument& d) { d.WriteBool("s", "k", false); }, "k=0"},
+        {"string as is", [](IniDocument& d) { d.WriteString("s", "k", " a=b;\"c\" "); },
+         "k= a=b;\"c\" "},
+        {"empty string", [](IniDocument& d) { d.WriteString("s", "k", ""); }, "k="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniDocument doc;
+        c.write(doc);
+        EXPECT_EQ(doc.ToText(), "[s]\r\n" + c.line + "\r\n\r\n");
+    }
+}
+
+TEST(IniWriteTest, WrittenValuesReadBack)
+{
+    IniDocument doc;
+    doc.WriteInteger("s", "i", INT32_MIN);
+    doc.WriteBool("s", "b", true);
+    doc.WriteString("s", "t", "text");
+    EXPECT_EQ(doc.ReadInteger("S", "I", 0), INT32_MIN);
+    EXPECT_TRUE(doc.ReadBool("S", "B", false));
+    EXPECT_EQ(doc.ReadString("S", "T", ""), "text");
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+class IniFileTest : public testing::Test {
+protected:
+    TempDir FDir;
+};
+
+TEST_F(IniFileTest, OpenOfAMissingFileGivesAnEmptyDocumentForThatPath)
+{
+    std::string path = FDir.File("missing.ini");
+    auto doc = IniDocument::Open(path);
+    EXPECT_EQ(doc.Path(), path);
+    EXPECT_EQ(doc.ToText(), "");
+    EXPECT_FALSE(doc.SectionExists("any"));
+    EXPECT_FALSE(FDir.Exists("missing.ini"));
+}
+
+TEST_F(IniFileTest, OpenReadsAnExistingFile)
+{
+    FDir.Write("album.ini", "; saved by hand\n[Album]\nTitle = Summer\nCount=$0A\n");
+    auto doc = IniDocument::Open(FDir.File("album.ini"));
+    EXPECT_EQ(doc.ReadString("album", "title", ""), "Summer");
+    EXPECT_EQ(doc.ReadInteger("album", "count", 0), 10);
+}
+
+TEST_F(IniFileTest, UpdateFileWritesExactBytesThatOpenReadsBack)
+{
+    std::string path = FDir.File("album.ini");
+    {
+        auto doc = IniDocument::Open(path);
+        doc.WriteString("Album", "Title", "Summer \xE9t\xE9");
+        doc.WriteInteger("Album", "Count", -3);
+        doc.WriteBool("Options", "Frames", true);
+        doc.UpdateFile();
+    }
+    EXPECT_EQ(FDir.Read("album.ini"), "[Album]\r\nTitle=Summer \xE9t\xE9\r\nCount=-3\r\n\r\n"
+                                      "[Options]\r\nFrames=1\r\n\r\n");
+
+    auto doc = IniDocument::Open(path);
+    EXPECT_EQ(doc.ReadString("album", "title", ""), "Summer \xE9t\xE9");
+    EXPECT_EQ(doc.ReadInteger("album", "count", 0), -3);
+    EXPECT_TRUE(doc.ReadBool("options", "frames", false));
+}
+
+TEST_F(IniFileTest, UpdateFileReplacesTheWholeFile)
+{
+    FDir.Write("a.ini", "[s]\r\nk=1\r\n; a long comment that must not survive the rewrite\r\n");
+    auto doc = IniDocument::Open(FDir.File("a.ini"));
+    doc.WriteInteger("s", "k", 2);
+    doc.UpdateFile();
+    EXPECT_EQ(FDir.Read("a.ini"), "[s]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(IniFileTest, UpdateFileFailsInAMissingFolder)
+{
+    auto doc = IniDocument::Open(FDir.File("no such folder/a.ini"));
+    doc.WriteString("s", "k", "v");
+    EXPECT_THROW(doc.UpdateFile(), zendrik::files::FileError);
+}
+
+TEST_F(IniFileTest, UpdateFileFailsWhenThePathIsAFolder)
+{
+    auto doc = IniDocument::FromText("[s]\r\nk=v\r\n", FDir.Str());
+    EXPECT_THROW(doc.UpdateFile(), zendrik::files::FileError);
+}
+
+} // namespace

@@ -1,0 +1,532 @@
+#include "jpeg.h"
+
+#include "files.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zendrik;
+
+namespace {
+
+constexpr Color32 kBlack = 0xFF000000;
+
+int Channel(Color32 c, int index) { return static_cast<int>(c >> (8 * index) & 0xFF); }
+
+Color32 Rgb(int r, int g, int b)
+{
+    return kBlack | static_cast<Color32>(r) << 16 | static_cast<Color32>(g) << 8 | static_cast<Color32>(b);
+}
+
+Bitmap32 Filled(int width, int height, Color32 color)
+{
+    Bitmap32 image(width, height);
+    std::fill_n(image.Bits(), static_cast<size_t>(width) * static_cast<size_t>(height), color);
+    return image;
+}
+
+// Smooth colours, which JPEG keeps well.
+Bitmap32 Gradient(int width, int height)
+{
+    Bitmap32 image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixel(x, y, Rgb(40 + 160 * x / std::max(1, width - 1),
+                                     200 - 150 * y / std::max(1, height - 1), 90));
+    return image;
+}
+
+// Detail, which gives the entropy coder and the DCT something to do.
+Bitmap32 Noise(int width, int height, unsigned seed)
+{
+    Bitmap32 image(width, height);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixel(x, y, kBlack | (static_cast<Color32>(random()) & 0xFFFFFF));
+    return image;
+}
+
+// The largest difference between the two images in red, green or blue.
+int MaxColourDifference(const Bitmap32& a, const Bitmap32& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(Channel(a.Pixel(x, y), c) - Channel(b.Pixel(x, y), c)));
+    return worst;
+}
+
+bool AllOpaque(const Bitmap32& image)
+{
+    const Color32* begin = image.Bits();
+    return std::all_of(begin, begin + static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()),
+                       [](Color32 c) { return c >> 24 == 0xFF; });
+}
+
+// ---- Reading the file's structure ------------------------------------------------
+
+struct Segment {
+    int marker; // the byte after 0xFF
+    std::string payload;
+};
+
+// The marker segments from SOI up to and including SOS.
+std::vector<Segment> HeaderSegments(const std::string& jpeg)
+{
+    std::vector<Segment> segments;
+    if (jpeg.size() < 2 || static_cast<uint8_t>(jpeg[0]) != 0xFF || static_cast<uint8_t>(jpeg[1]) != 0xD8)
+        return segments;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+        const int marker = static_cast<uint8_t>(jpeg[at + 1]);
+        const size_t length =
+            static_cast<size_t>(static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+        segments.push_back({marker, jpeg.substr(at + 4, length - 2)});
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return segments;
+}
+
+const Segment* Find(const std::vector<Segment>& segments, int marker)
+{
+    for (const Segment& s : segments)
+        if (s.marker == marker)
+            return &s;
+    return nullptr;
+}
+
+// Where the frame header (SOF0) starts in the file, for damaging it.
+size_t FrameHeaderOffset(const std::string& jpeg)
+{
+    for (size_t at = 2; at + 1 < jpeg.size(); ++at)
+        if (static_cast<uint8_t>(jpeg[at]) == 0xFF && static_cast<uint8_t>(jpeg[at + 1]) == 0xC0)
+            return at;
+    return std::string::npos;
+}
+
+// ---- Making JPEGs the product does not make ----------------------------------------
+
+// A JPEG made with libjpeg directly. Fixture data is valid, so libjpeg's
+// default error handling (which ends the program) is never reached.
+struct Compression {
+    int width = 8;
+    int height = 8;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_UNKNOWN; // JCS_UNKNOWN: libjpeg's default for the input
+    bool adobeMarker = true;            // only where libjpeg would write one
+    bool progressive = false;
+    J_DCT_METHOD dct = JDCT_ISLOW;
+    int quality = 95;
+};
+
+std::string Compress(const Compression& options, const std::vector<uint8_t>& samples)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
+    cinfo.input_components = options.components;
+    cinfo.in_color_space = options.input;
+    jpeg_set_defaults(&cinfo);
+    if (options.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&cinfo, options.stored);
+    if (!options.adobeMarker)
+        cinfo.write_Adobe_marker = FALSE;
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    cinfo.dct_method = options.dct;
+    if (options.progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(options.width) * static_cast<size_t>(options.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// R, G, B samples of a bitmap, for Compress.
+std::vector<uint8_t> RgbSamples(const Bitmap32& image)
+{
+    std::vector<uint8_t> samples;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            for (int c : {2, 1, 0})
+                samples.push_back(static_cast<uint8_t>(Channel(image.Pixel(x, y), c)));
+    return samples;
+}
+
+// The quantisation tables a decoder reads from the file's header.
+struct QuantTables {
+    std::vector<int> luminance, chrominance;
+};
+
+QuantTables ReadQuantTables(const std::string& jpeg)
+{
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    QuantTables tables;
+    for (int i = 0; i < DCTSIZE2; ++i) {
+        tables.luminance.push_back(cinfo.quant_tbl_ptrs[0]->quantval[i]);
+        tables.chrominance.push_back(cinfo.quant_tbl_ptrs[1]->quantval[i]);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return tables;
+}
+
+} // namespace
+
+// ---- Encode ----------------------------------------------------------------------
+
+TEST(JpegEncode, RoundTripKeepsTheImage)
+{
+    const Bitmap32 source = Gradient(48, 32);
+    const Bitmap32 decoded = jpeg::Decode(jpeg::Encode(source, 95));
+    ASSERT_EQ(decoded.Width(), 48);
+    ASSERT_EQ(decoded.Height(), 32);
+    EXPECT_TRUE(AllOpaque(decoded));
+    EXPECT_LE(MaxColourDifference(decoded, source), 6);
+}
+
+// Sizes that are not whole blocks, a single pixel, and images taller than the
+// rows handed over per call, in uniform colours JPEG keeps almost exactly.
+TEST(JpegEncode, RoundTripOfAwkwardSizes)
+{
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 37}, {37, 1}, {17, 5}, {3, 40}, {33, 33}, {16, 16}};
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const Bitmap32 source = Filled(width, height, Rgb(200, 30, 120));
+        const Bitmap32 decoded = jpeg::Decode(jpeg::Encode(source, 90));
+        ASSERT_EQ(decoded.Width(), width);
+        ASSERT_EQ(decoded.Height(), height);
+        EXPECT_TRUE(AllOpaque(decoded));
+        EXPECT_LE(MaxColourDifference(decoded, source), 4);
+    }
+}
+
+// Baseline JFIF with three components and the usual 2x2 luminance sampling,
+// also when the image is grey.
+TEST(JpegEncode, WritesBaselineJfifWithThreeComponents)
+{
+    const Bitmap32 colour = Noise(20, 12, 1);
+    const Bitmap32 grey = Filled(20, 12, Rgb(128, 128, 128));
+    for (const Bitmap32* image : {&colour, &grey}) {
+        const std::string jpeg = jpeg::Encode(*image, 80);
+        const std::vector<Segment> segments = HeaderSegments(jpeg);
+        ASSERT_FALSE(segments.empty()) << "no SOI";
+        EXPECT_EQ(segments.front().marker, 0xE0) << "APP0 right after SOI";
+        EXPECT_EQ(segments.front().payload.substr(0, 5), std::string("JFIF\0", 5));
+        EXPECT_EQ(Find(segments, 0xC2), nullptr) << "progressive";
+        const Segment* frame = Find(segments, 0xC0);
+        ASSERT_NE(frame, nullptr) << "no baseline frame header";
+        const std::string& f = frame->payload;
+        ASSERT_GE(f.size(), 15u);
+        EXPECT_EQ(static_cast<uint8_t>(f[0]), 8) << "precision";
+        EXPECT_EQ(static_cast<uint8_t>(f[1]) << 8 | static_cast<uint8_t>(f[2]), 12) << "height";
+        EXPECT_EQ(static_cast<uint8_t>(f[3]) << 8 | static_cast<uint8_t>(f[4]), 20) << "width";
+        EXPECT_EQ(static_cast<uint8_t>(f[5]), 3) << "components";
+        EXPECT_EQ(static_cast<uint8_t>(f[7]), 0x22) << "Y sampling";
+        EXPECT_EQ(static_cast<uint8_t>(f[10]), 0x11) << "Cb sampling";
+        EXPECT_EQ(static_cast<uint8_t>(f[13]), 0x11) << "Cr sampling";
+        EXPECT_EQ(static_cast<uint8_t>(jpeg[jpeg.size() - 2]), 0xFF);
+        EXPECT_EQ(static_cast<uint8_t>(jpeg.back()), 0xD9) << "EOI at the end";
+    }
+}
+
+namespace {
+
+// The example tables of the JPEG standard, in natural (row by row) order.
+const int kStandardLuminance[DCTSIZE2] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+const int kStandardChrominance[DCTSIZE2] = {
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+// libjpeg's quality scaling: a percentage of the example table, rounded, kept
+// within 1..255 for baseline files.
+std::vector<int> Scaled(const int (&table)[DCTSIZE2], int quality)
+{
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    std::vector<int> scaled;
+    for (int value : table)
+        scaled.push_back(std::clamp((value * scale + 50) / 100, 1, 255));
+    return scaled;
+}
+
+} // namespace
+
+TEST(JpegEncode, QuantisationFollowsTheQuality)
+{
+    const Bitmap32 image = Gradient(16, 16);
+    for (int quality : {85, 65, 50, 10, 100}) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        const QuantTables tables = ReadQuantTables(jpeg::Encode(image, quality));
+        EXPECT_EQ(tables.luminance, Scaled(kStandardLuminance, quality));
+        EXPECT_EQ(tables.chrominance, Scaled(kStandardChrominance, quality));
+    }
+}
+
+// Byte for byte what libjpeg makes with its defaults, the given quality and
+// the floating-point DCT, and not what it makes with its default integer DCT.
+TEST(JpegEncode, UsesTheFloatingPointDct)
+{
+    const Bitmap32 image = Noise(40, 24, 2);
+    Compression options;
+    options.width = 40;
+    options.height = 24;
+    options.quality = 85;
+    options.dct = JDCT_FLOAT;
+    const std::string encoded = jpeg::Encode(image, 85);
+    EXPECT_EQ(encoded, Compress(options, RgbSamples(image)));
+    options.dct = JDCT_ISLOW;
+    EXPECT_NE(encoded, Compress(options, RgbSamples(image)));
+}
+
+TEST(JpegEncode, ImageWithoutPixelsGivesNoBytes)
+{
+    EXPECT_EQ(jpeg::Encode(Bitmap32(), 85), "");
+    EXPECT_EQ(jpeg::Encode(Bitmap32(0, 7), 85), "");
+}
+
+TEST(JpegEncode, ImageTooWideForJpegThrows)
+{
+    EXPECT_THROW(jpeg::Encode(Bitmap32(70000, 1), 85), jpeg::JpegError);
+}
+
+// ---- Decode ----------------------------------------------------------------------
+
+// Every way a JPEG may store its colours comes out as RGB. CMYK is ink: Adobe's
+// files (marked by their APP14 segment) store it inverted, others as it is;
+// YCCK is Adobe's transformed CMYK.
+TEST(JpegDecode, ConvertsEveryColourSpaceToRgb)
+{
+    struct Ink {
+        int c, m, y, k;
+        Color32 rgb;
+    };
+    const Ink inks[] = {
+        {0, 0, 0, 0, Rgb(255, 255, 255)},   {0, 0, 0, 255, Rgb(0, 0, 0)},     {255, 0, 0, 0, Rgb(0, 255, 255)},
+        {0, 255, 255, 0, Rgb(255, 0, 0)},   {0, 0, 0, 128, Rgb(127, 127, 127)}, {128, 0, 0, 64, Rgb(95, 191, 191)},
+    };
+    struct Case {
+        const char* name;
+        J_COLOR_SPACE stored;
+        bool adobe;
+    };
+    const Case cases[] = {{"CMYK, Adobe", JCS_CMYK, true}, {"CMYK", JCS_CMYK, false}, {"YCCK", JCS_YCCK, true}};
+    for (const Case& c : cases) {
+        for (const Ink& ink : inks) {
+            SCOPED_TRACE(std::string(c.name) + " ink " + std::to_string(ink.c) + "," + std::to_string(ink.m) + "," +
+                         std::to_string(ink.y) + "," + std::to_string(ink.k));
+            Compression options;
+            options.components = 4;
+            options.input = JCS_CMYK;
+            options.stored = c.stored;
+            options.adobeMarker = c.adobe;
+            std::vector<uint8_t> samples;
+            for (int i = 0; i < options.width * options.height; ++i)
+                for (int v : {ink.c, ink.m, ink.y, ink.k})
+                    samples.push_back(static_cast<uint8_t>(c.adobe ? 255 - v : v));
+            const Bitmap32 decoded = jpeg::Decode(Compress(options, samples));
+            ASSERT_EQ(decoded.Width(), 8);
+            ASSERT_EQ(decoded.Height(), 8);
+            EXPECT_TRUE(AllOpaque(decoded));
+            EXPECT_LE(MaxColourDifference(decoded, Filled(8, 8, ink.rgb)), 3);
+        }
+    }
+}
+
+TEST(JpegDecode, GreyscaleBecomesEqualRgb)
+{
+    Compression options;
+    options.width = 24;
+    options.height = 10;
+    options.components = 1;
+    options.input = JCS_GRAYSCALE;
+    std::vector<uint8_t> samples;
+    Bitmap32 expected(24, 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const int v = 20 + 9 * x;
+            samples.push_back(static_cast<uint8_t>(v));
+            expected.SetPixel(x, y, Rgb(v, v, v));
+        }
+    }
+    const std::string file = Compress(options, samples);
+    ASSERT_EQ(static_cast<uint8_t>(Find(HeaderSegments(file), 0xC0)->payload[5]), 1) << "fixture: one component";
+    const Bitmap32 decoded = jpeg::Decode(file);
+    ASSERT_EQ(decoded.Width(), 24);
+    ASSERT_EQ(decoded.Height(), 10);
+    EXPECT_TRUE(AllOpaque(decoded));
+    EXPECT_LE(MaxColourDifference(decoded, expected), 4);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_TRUE(Channel(decoded.Pixel(x, y), 0) == Channel(decoded.Pixel(x, y), 1) &&
+                        Channel(decoded.Pixel(x, y), 1) == Channel(decoded.Pixel(x, y), 2))
+                << x << "," << y;
+}
+
+// Progressive, and RGB stored without the YCbCr transform (Adobe APP14).
+TEST(JpegDecode, ReadsProgressiveAndRgbFiles)
+{
+    const Bitmap32 source = Gradient(45, 30);
+    struct Case {
+        const char* name;
+        bool progressive;
+        J_COLOR_SPACE stored;
+        int frameMarker;
+    };
+    const Case cases[] = {{"progressive", true, JCS_UNKNOWN, 0xC2}, {"RGB", false, JCS_RGB, 0xC0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compression options;
+        options.width = 45;
+        options.height = 30;
+        options.progressive = c.progressive;
+        options.stored = c.stored;
+        const std::string file = Compress(options, RgbSamples(source));
+        ASSERT_NE(Find(HeaderSegments(file), c.frameMarker), nullptr) << "fixture";
+        const Bitmap32 decoded = jpeg::Decode(file);
+        ASSERT_EQ(decoded.Width(), 45);
+        ASSERT_EQ(decoded.Height(), 30);
+        EXPECT_TRUE(AllOpaque(decoded));
+        EXPECT_LE(MaxColourDifference(decoded, source), 6);
+    }
+}
+
+TEST(JpegDecode, DataThatIsNoJpegThrows)
+{
+    std::string random(1000, '\0');
+    std::mt19937 generator(3);
+    for (char& c : random)
+        c = static_cast<char>(generator());
+    const std::string cases[] = {"", "Hello", random, std::string("\xFF\xD8", 2), std::string("\xFF\xD8\xFF\xD9", 4)};
+    for (const std::string& data : cases) {
+        SCOPED_TRACE(std::to_string(data.size()) + " bytes");
+        try {
+            jpeg::Decode(data);
+            ADD_FAILURE() << "decoded";
+        } catch (const jpeg::JpegError& e) {
+            EXPECT_STRNE(e.what(), "") << "the error names the reason";
+        }
+    }
+}
+
+// A damaged frame header: nothing to decode, or too large to dare.
+TEST(JpegDecode, DamagedHeaderThrows)
+{
+    const std::string good = jpeg::Encode(Noise(16, 16, 4), 85);
+    const size_t frame = FrameHeaderOffset(good);
+    ASSERT_NE(frame, std::string::npos);
+    // Offsets from the marker: 4 precision, 5-6 height, 7-8 width, 9 components.
+    struct Damage {
+        const char* name;
+        size_t offset;
+        std::string bytes;
+    };
+    const Damage damages[] = {
+        {"zero height", 5, std::string("\0\0", 2)},
+        {"zero width", 7, std::string("\0\0", 2)},
+        {"12-bit precision", 4, "\x0C"},
+        {"no components", 9, std::string("\0", 1)},
+        {"60000 x 60000 pixels", 5, "\xEA\x60\xEA\x60"},
+        {"frame header cut short", 2, std::string("\0\x05", 2)},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::string bad = good;
+        bad.replace(frame + d.offset, d.bytes.size(), d.bytes);
+        EXPECT_THROW(jpeg::Decode(bad), jpeg::JpegError);
+    }
+    EXPECT_THROW(jpeg::Decode(good.substr(0, frame)), jpeg::JpegError) << "ends before the image";
+}
+
+// libjpeg only warns about a file that ends early and fills in the missing
+// part; the part that is there decodes as in the whole file.
+TEST(JpegDecode, TruncatedFileDecodesWhatIsThere)
+{
+    // Eight rows of blocks, so the first half of the data certainly holds the
+    // first two (the second one's colour is blended into the first one's
+    // last rows).
+    const std::string whole = jpeg::Encode(Noise(64, 128, 5), 90);
+    const Bitmap32 complete = jpeg::Decode(whole);
+    const Bitmap32 half = jpeg::Decode(whole.substr(0, whole.size() / 2));
+    ASSERT_EQ(half.Width(), 64);
+    ASSERT_EQ(half.Height(), 128);
+    EXPECT_TRUE(AllOpaque(half));
+    EXPECT_NE(MaxColourDifference(half, complete), 0) << "the half really lacks something";
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(half.Pixel(x, y), complete.Pixel(x, y)) << x << "," << y;
+}
+
+// Cut anywhere or with bytes overwritten anywhere, a file either decodes to
+// something or gives a JpegError; nothing else escapes, crashes or leaks.
+TEST(JpegDecode, CutOrDamagedAnywhereIsSafe)
+{
+    for (bool progressive : {false, true}) {
+        Compression options;
+        options.width = 24;
+        options.height = 20;
+        options.progressive = progressive;
+        const std::string good = Compress(options, RgbSamples(Noise(24, 20, 6)));
+        std::mt19937 random(7);
+        for (size_t at = 0; at < good.size(); at += 3) {
+            std::string damaged = good;
+            damaged[at] = static_cast<char>(random());
+            damaged[(at * 7 + 1) % damaged.size()] = static_cast<char>(random());
+            for (const std::string& data : {good.substr(0, at), damaged}) {
+                try {
+                    const Bitmap32 image = jpeg::Decode(data);
+                    EXPECT_TRUE(AllOpaque(image));
+                } catch (const jpeg::JpegError&) {
+                }
+            }
+        }
+    }
+}
+
+TEST(JpegDecodeFile, ReadsTheFile)
+{
+    TempDir dir;
+    const std::string bytes = jpeg::Encode(Gradient(30, 20), 85);
+    dir.Write("photo.jpg", bytes);
+    const Bitmap32 fromFile = jpeg::DecodeFile(dir.File("photo.jpg"));
+    const Bitmap32 fromMemory = jpeg::Decode(bytes);
+    ASSERT_EQ(fromFile.Width(), 30);
+    ASSERT_EQ(fromFile.Height(), 20);
+    EXPECT_EQ(MaxColourDifference(fromFile, fromMemory), 0);
+    EXPECT_THROW(jpeg::DecodeFile(dir.File("missing.jpg")), files::FileError);
+}

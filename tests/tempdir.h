@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::random_device random;
+        auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            FPath = base / ("zendrik-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(FPath))
+                break;
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(FPath, ignored);
+    }
+
+    const std::filesystem::path& Path() const { return FPath; }
+    // The folder as a string, or a file in it.
+    std::string Str() const { return FPath.string(); }
+    std::string File(const std::string& name) const { return (FPath / name).string(); }
+
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(FPath / name, std::ios::binary);
+        out << bytes;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(FPath / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(FPath / name); }
+
+private:
+    std::filesystem::path FPath;
+};
