@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 namespace zendrik {
 
@@ -80,29 +82,101 @@ std::string GeneratedExtension(std::string_view sourcePath)
     return extension;
 }
 
-Bitmap32 LoadSourceImage(const std::string& path)
+GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
+    : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
+{
+    Start(0, 0);
+}
+
+GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality)
+{
+    Start(0, 0);
+}
+
+void GeneratedImage::Start(int sourceWidth, int sourceHeight)
+{
+    // The stream draws into FImage: gone before FImage is remade.
+    FStretch.reset();
+    FWriter.reset();
+    if (FOriginal) {
+        FWriter.emplace(sourceWidth, sourceHeight, FQuality);
+        return;
+    }
+    ImageSize size = FKeepRatio ? FitToBox({sourceWidth, sourceHeight}, FBox) : FBox;
+    FImage.SetSize(size.width, size.height);
+    FStretch.emplace(sourceWidth, sourceHeight, FImage, FFilter);
+}
+
+void GeneratedImage::PushRow(const Color32* row)
+{
+    if (FOriginal)
+        FWriter->PushRow(row);
+    else
+        FStretch->PushRow(row);
+}
+
+std::string GeneratedImage::Finish()
+{
+    return FOriginal ? FWriter->Finish() : jpeg::Encode(FImage, FQuality);
+}
+
+namespace {
+
+// Hands every row to all the sinks, noting whether one of them failed, so
+// that a sink's failure is told apart from the source's.
+class FanOut : public jpeg::RowSink {
+public:
+    explicit FanOut(std::span<jpeg::RowSink* const> sinks) : FSinks(sinks) {}
+
+    void Start(int width, int height) override
+    {
+        Guarded([&](jpeg::RowSink& sink) { sink.Start(width, height); });
+    }
+    void PushRow(const Color32* row) override
+    {
+        Guarded([&](jpeg::RowSink& sink) { sink.PushRow(row); });
+    }
+    bool SinkFailed() const { return FSinkFailed; }
+
+private:
+    template <typename Call>
+    void Guarded(Call call)
+    {
+        try {
+            for (jpeg::RowSink* sink : FSinks)
+                call(*sink);
+        } catch (...) {
+            FSinkFailed = true;
+            throw;
+        }
+    }
+
+    std::span<jpeg::RowSink* const> FSinks;
+    bool FSinkFailed = false;
+};
+
+// The source's rows into the sinks; false when it cannot be read or decoded.
+bool DecodeInto(const std::string& path, FanOut& sinks, RowDecoder decode)
 {
     if (!HasJpegExtension(path))
-        return {};
+        return false;
     try {
-        return jpeg::DecodeFile(path);
+        decode(files::ReadWholeFile(path), sinks);
+        return true;
     } catch (const std::exception&) {
-        // An unreadable source is written as an empty or black image.
-        return {};
+        if (sinks.SinkFailed())
+            throw;
+        return false;
     }
 }
 
-Bitmap32 ResizeToBox(const Bitmap32& source, ImageSize box, bool keepRatio, StretchFilter filter)
-{
-    ImageSize size = keepRatio ? FitToBox({source.Width(), source.Height()}, box) : box;
-    Bitmap32 target(size.width, size.height);
-    StretchDraw(source, target, filter);
-    return target;
-}
+} // namespace
 
-void WriteJpegFile(const std::string& path, const Bitmap32& image, int quality)
+void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks, RowDecoder decode)
 {
-    files::WriteWholeFile(path, jpeg::Encode(image, quality));
+    FanOut fanOut(sinks);
+    if (!DecodeInto(path, fanOut, decode))
+        fanOut.Start(0, 0); // an unreadable source is written as an empty or black image
 }
 
 void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
@@ -115,35 +189,37 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     std::string extension = GeneratedExtension(FFileName);
     FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
-
-    // Decoded at most once, and only when a file is to be written.
-    std::optional<Bitmap32> source;
-    auto loadedSource = [&]() -> const Bitmap32& {
-        if (!source)
-            source = LoadSourceImage(FFileName);
-        return *source;
-    };
     StretchFilter filter = fastResize ? StretchFilter::Nearest : StretchFilter::Linear;
 
+    // Both questions first, so that the source is decoded once for both
+    // images, and not read at all when neither is to be written.
     std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
+    std::optional<GeneratedImage> photo;
     if (MayWrite(photoPath, Question("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
-        if (FPhotoSize == 4) {
-            WriteJpegFile(photoPath, loadedSource(), kPhotoQuality);
-        } else {
-            std::optional<ImageSize> box = PhotoBox(FPhotoSize);
-            if (!box)
-                throw AlbumError("Invalid Photo Size Selected.");
-            WriteJpegFile(photoPath, ResizeToBox(loadedSource(), *box, FPreserveLargeRatio, filter),
-                          kPhotoQuality);
-        }
+        if (FPhotoSize == 4)
+            photo.emplace(kPhotoQuality);
+        else if (std::optional<ImageSize> box = PhotoBox(FPhotoSize))
+            photo.emplace(*box, FPreserveLargeRatio, filter, kPhotoQuality);
+        else
+            throw AlbumError("Invalid Photo Size Selected.");
     }
-
     std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    if (MayWrite(thumbPath, Question("The file, '", thumbPath), overwriteAll, skipAll, prompt)) {
-        WriteJpegFile(thumbPath,
-                      ResizeToBox(loadedSource(), {thumbWidth, thumbHeight}, preserveRatio, filter),
-                      kThumbQuality);
-    }
+    std::optional<GeneratedImage> thumb;
+    if (MayWrite(thumbPath, Question("The file, '", thumbPath), overwriteAll, skipAll, prompt))
+        thumb.emplace(ImageSize{thumbWidth, thumbHeight}, preserveRatio, filter, kThumbQuality);
+
+    std::vector<jpeg::RowSink*> sinks;
+    if (photo)
+        sinks.push_back(&*photo);
+    if (thumb)
+        sinks.push_back(&*thumb);
+    if (sinks.empty())
+        return;
+    DecodeSource(FFileName, sinks);
+    if (photo)
+        files::WriteWholeFile(photoPath, photo->Finish());
+    if (thumb)
+        files::WriteWholeFile(thumbPath, thumb->Finish());
 }
 
 void TAlbum::GeneratePhotograph(int Index)

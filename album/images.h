@@ -1,13 +1,16 @@
 #pragma once
 
 #include "bitmap32.h"
+#include "jpeg.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-// The pieces of the image step: reading a source photo, fitting it to a box,
-// resampling and writing the JPEG file.
+// The pieces of the image step: fitting a source photo to a box, and making
+// the large photo and the thumbnail from one decode of it, row by row,
+// without ever holding the source whole.
 
 namespace zendrik {
 
@@ -29,19 +32,50 @@ std::optional<ImageSize> PhotoBox(int photoSize);
 // the file name has no ".".
 std::string GeneratedExtension(std::string_view sourcePath);
 
-// The source decoded at full size, or an empty image when it cannot be read
-// or decoded (missing file, damaged data, no decoder for its extension).
-Bitmap32 LoadSourceImage(const std::string& path);
-
-// A new image of `box` (or of the source fitted into it when keepRatio is
-// set) with the whole source drawn onto it.
-Bitmap32 ResizeToBox(const Bitmap32& source, ImageSize box, bool keepRatio, StretchFilter filter);
-
-// Encodes the image and writes the file in one piece; an image without pixels
-// gives an empty file.
-void WriteJpegFile(const std::string& path, const Bitmap32& image, int quality);
-
 inline constexpr int kPhotoQuality = 85;
 inline constexpr int kThumbQuality = 65;
+
+// One image the step makes from a source while the source is decoded, row by
+// row: the source fitted into a box (keepRatio) or stretched onto it, or the
+// source at its own size. Until Start, and after Start(0, 0), it is the image
+// of a source without pixels: 0 x 0 when fitted or at the source's size,
+// black of the box's size when stretched.
+class GeneratedImage : public jpeg::RowSink {
+public:
+    // The source resized to the box.
+    GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality);
+    // The source at its own size, encoded as its rows arrive.
+    explicit GeneratedImage(int quality);
+    GeneratedImage(const GeneratedImage&) = delete;
+    GeneratedImage& operator=(const GeneratedImage&) = delete;
+
+    // Begins afresh for a source of this size; whatever was drawn is dropped.
+    void Start(int sourceWidth, int sourceHeight) override;
+    void PushRow(const Color32* row) override;
+    // The JPEG file, once every source row has been pushed; no bytes for an
+    // image without pixels.
+    std::string Finish();
+
+private:
+    bool FOriginal = false;
+    ImageSize FBox;
+    bool FKeepRatio = false;
+    StretchFilter FFilter = StretchFilter::Linear;
+    int FQuality = 0;
+    Bitmap32 FImage;
+    std::optional<StretchStream> FStretch; // draws FImage when resizing
+    std::optional<jpeg::JpegWriter> FWriter; // at the source's own size
+};
+
+// How a source's data becomes rows; jpeg::DecodeRows, or a stand-in in tests.
+using RowDecoder = void (*)(std::string_view data, jpeg::RowSink& sink);
+
+// Reads the source file and decodes it once, giving every sink each row. A
+// source that cannot be read or decoded, even one that fails after some of
+// its rows, or that has no decoder for its extension, counts as a source
+// without pixels: every sink is then started afresh at 0 x 0, so that none
+// keeps a part of an image. What a sink throws is passed on.
+void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks,
+                  RowDecoder decode = jpeg::DecodeRows);
 
 } // namespace zendrik

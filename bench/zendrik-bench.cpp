@@ -2,12 +2,18 @@
 //
 //   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--djpeg] FOLDER
 //
-// For every JPEG in FOLDER it decodes the source once, makes the large photo
-// and the thumbnail, encodes and writes both into a temporary album folder,
-// then runs the real generation step over the same photos. It prints
-// milliseconds per photo for decode, resample, encode and write, the whole
-// step, and the peak memory. With --djpeg it also times libjpeg's own djpeg
-// decoding the same files, and gives every figure as a ratio to that.
+// For every JPEG in FOLDER it decodes the source once, row by row, making
+// the large photo and the thumbnail from the rows as they arrive, encodes and
+// writes both into a temporary album folder, then runs the real generation
+// step over the same photos. It prints milliseconds per photo for decode,
+// resample, encode and write, the whole step, and the peak memory. With
+// --djpeg it also times libjpeg's own djpeg decoding the same files, and
+// gives every figure as a ratio to that.
+//
+// Decoding and resampling interleave, so each row's time in the resamplers
+// (and, at the original size, in the encoder the rows go straight into) is
+// measured where it is spent and counted under its own stage; decode is the
+// rest of the decoding loop, reading the file included.
 
 #include "albumclasses.h"
 #include "files.h"
@@ -24,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,22 +109,67 @@ auto Timed(double& total, F f)
     return f();
 }
 
+// Hands the rows on to an image, counting the time spent there under the
+// image's stage and under the time all sinks took.
+class TimedSink : public jpeg::RowSink {
+public:
+    TimedSink(GeneratedImage& image, double& stage, double& inSinks)
+        : FImage(image), FStage(stage), FInSinks(inSinks)
+    {
+    }
+
+    void Start(int width, int height) override
+    {
+        Time([&] { FImage.Start(width, height); });
+    }
+    void PushRow(const Color32* row) override
+    {
+        Time([&] { FImage.PushRow(row); });
+    }
+
+private:
+    template <typename F>
+    void Time(F f)
+    {
+        auto start = Clock::now();
+        f();
+        double spent = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        FStage += spent;
+        FInSinks += spent;
+    }
+
+    GeneratedImage& FImage;
+    double& FStage;
+    double& FInSinks;
+};
+
 void RunStages(const Options& options, const std::vector<std::string>& photos, const std::string& out,
                Stages& stages)
 {
     StretchFilter filter = options.quick ? StretchFilter::Nearest : StretchFilter::Linear;
+    bool original = options.photoSize == 4;
     for (size_t i = 0; i < photos.size(); ++i) {
-        Bitmap32 source = Timed(stages.decode, [&] { return LoadSourceImage(photos[i]); });
-        Bitmap32 photo;
-        if (options.photoSize != 4)
-            photo = Timed(stages.resample, [&] {
-                return ResizeToBox(source, *PhotoBox(options.photoSize), !options.stretch, filter);
-            });
-        Bitmap32 thumb = Timed(stages.resample, [&] { return ResizeToBox(source, {100, 75}, !options.stretch, filter); });
-        std::string photoBytes = Timed(stages.encode, [&] {
-            return jpeg::Encode(options.photoSize == 4 ? source : photo, kPhotoQuality);
+        std::optional<GeneratedImage> photo;
+        if (original)
+            photo.emplace(kPhotoQuality);
+        else
+            photo.emplace(*PhotoBox(options.photoSize), !options.stretch, filter, kPhotoQuality);
+        GeneratedImage thumb({100, 75}, !options.stretch, filter, kThumbQuality);
+
+        // At the original size the rows go straight into the encoder.
+        double inSinks = 0;
+        TimedSink timedPhoto(*photo, original ? stages.encode : stages.resample, inSinks);
+        TimedSink timedThumb(thumb, stages.resample, inSinks);
+        jpeg::RowSink* sinks[] = {&timedPhoto, &timedThumb};
+        double decoding = 0;
+        Timed(decoding, [&] {
+            DecodeSource(photos[i], sinks);
+            return 0;
         });
-        std::string thumbBytes = Timed(stages.encode, [&] { return jpeg::Encode(thumb, kThumbQuality); });
+        stages.decode += decoding - inSinks;
+
+        std::string photoBytes = Timed(stages.encode, [&] { return photo->Finish(); });
+        std::string thumbBytes = Timed(stages.encode, [&] { return thumb.Finish(); });
         Timed(stages.write, [&] {
             files::WriteWholeFile(out + "/p" + std::to_string(i) + ".jpg", photoBytes);
             files::WriteWholeFile(out + "/t" + std::to_string(i) + ".jpg", thumbBytes);

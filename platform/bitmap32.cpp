@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <variant>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,11 +42,6 @@ namespace {
 // channels, so they neither know nor care which byte is which colour.
 constexpr int kChannels = 4;
 
-const uint8_t* Bytes(const Color32* pixels)
-{
-    return reinterpret_cast<const uint8_t*>(pixels);
-}
-
 uint8_t* Bytes(Color32* pixels)
 {
     return reinterpret_cast<uint8_t*>(pixels);
@@ -66,23 +63,38 @@ std::vector<int> NearestIndices(int sourceSize, int targetSize)
     return indices;
 }
 
-void DrawNearest(const Bitmap32& source, Bitmap32& target)
-{
-    const std::vector<int> columns = NearestIndices(source.Width(), target.Width());
-    const std::vector<int> rows = NearestIndices(source.Height(), target.Height());
-    const size_t width = static_cast<size_t>(target.Width());
-    for (int y = 0; y < target.Height(); ++y) {
-        Color32* out = target.Row(y);
-        // Enlarging repeats source rows; copying the finished row is cheaper.
-        if (y > 0 && rows[static_cast<size_t>(y)] == rows[static_cast<size_t>(y) - 1]) {
-            std::memcpy(out, target.Row(y - 1), width * sizeof(Color32));
-            continue;
-        }
-        const Color32* in = source.Row(rows[static_cast<size_t>(y)]);
-        for (size_t x = 0; x < width; ++x)
-            out[x] = in[columns[x]];
+// Each target row takes one source row, and the indices never decrease, so a
+// source row is used the moment it arrives and none is kept.
+class NearestRows {
+public:
+    NearestRows(int sourceWidth, int sourceHeight, Bitmap32& target)
+        : FTarget(target),
+          FColumns(NearestIndices(sourceWidth, target.Width())),
+          FRows(NearestIndices(sourceHeight, target.Height()))
+    {
     }
-}
+
+    void Push(const Color32* in, int index)
+    {
+        const size_t width = FColumns.size();
+        for (; FNext < FRows.size() && FRows[FNext] == index; ++FNext) {
+            Color32* out = FTarget.Row(static_cast<int>(FNext));
+            // Enlarging repeats source rows; copying the finished row is cheaper.
+            if (FNext > 0 && FRows[FNext - 1] == index) {
+                std::memcpy(out, FTarget.Row(static_cast<int>(FNext) - 1), width * sizeof(Color32));
+                continue;
+            }
+            for (size_t x = 0; x < width; ++x)
+                out[x] = in[FColumns[x]];
+        }
+    }
+
+private:
+    Bitmap32& FTarget;
+    std::vector<int> FColumns;
+    std::vector<int> FRows;
+    size_t FNext = 0; // the next target row to draw
+};
 
 // ---- Linear --------------------------------------------------------------
 //
@@ -98,7 +110,8 @@ void DrawNearest(const Bitmap32& source, Bitmap32& target)
 // code does best; the horizontal pass then only works on the few target
 // pixels. Horizontal first, on every source row into a buffer, measured
 // slower (6000x4000 to 640x427 or to 100x67: about 30 ms against 20) and
-// needs that buffer; this way the only buffer is one line.
+// needs that buffer; this way the only buffers are one line and the few
+// source rows the coming target rows still need.
 //
 // Weights are 14-bit fixed point summing exactly to kWeightOne for every
 // target index, so a flat image stays exactly flat. The intermediate line
@@ -311,37 +324,131 @@ void BlendColumns(const std::vector<int16_t>& line, const Taps& columns, Color32
                    columns.Count(t), out + t * kChannels);
 }
 
-void DrawLinear(const Bitmap32& source, Bitmap32& target)
+// How many of the latest source rows must be kept. Target row t is drawn when
+// the last source row that it or an earlier target row needs has arrived, and
+// it reaches back to its own first tap row; a row kept this long is never
+// overwritten while a target row still needs it.
+size_t KeptRows(const Taps& rows)
 {
-    const Taps columns = TentTaps(source.Width(), target.Width());
-    const Taps rows = TentTaps(source.Height(), target.Height());
-    const size_t width = static_cast<size_t>(target.Width());
-    std::vector<int16_t> line(static_cast<size_t>(source.Width()) * kChannels);
-    std::vector<const uint8_t*> tapRows(rows.MaxCount());
-    for (size_t y = 0; y < static_cast<size_t>(target.Height()); ++y) {
-        const size_t count = rows.Count(y);
-        for (size_t k = 0; k < count; ++k)
-            tapRows[k] = Bytes(source.Row(rows.first[y] + static_cast<int>(k)));
-        BlendRows(tapRows.data(), rows.Weights(y), count, line.data(), line.size());
-        BlendColumns(line, columns, target.Row(static_cast<int>(y)), width);
+    int arrived = 0;
+    size_t most = 1;
+    for (size_t t = 0; t < rows.first.size(); ++t) {
+        arrived = std::max(arrived, rows.first[t] + static_cast<int>(rows.Count(t)) - 1);
+        most = std::max(most, static_cast<size_t>(arrived - rows.first[t] + 1));
     }
+    return most;
 }
 
+// The source rows arrive into a ring of the latest KeptRows rows; a target
+// row is blended from the ring as soon as its last tap row is in.
+class LinearRows {
+public:
+    LinearRows(int sourceWidth, int sourceHeight, Bitmap32& target)
+        : FTarget(target),
+          FColumns(TentTaps(sourceWidth, target.Width())),
+          FRows(TentTaps(sourceHeight, target.Height())),
+          FRowPixels(static_cast<size_t>(sourceWidth)),
+          FKept(KeptRows(FRows)),
+          FRing(FKept * FRowPixels),
+          FLine(FRowPixels * kChannels),
+          FTapRows(FRows.MaxCount())
+    {
+    }
+
+    void Push(const Color32* row, int index)
+    {
+        std::copy_n(row, FRowPixels, Kept(index));
+        const size_t height = FRows.first.size();
+        for (; FNext < height && LastTap(FNext) <= index; ++FNext)
+            DrawRow(FNext);
+    }
+
+private:
+    Color32* Kept(int index) { return FRing.data() + static_cast<size_t>(index) % FKept * FRowPixels; }
+    int LastTap(size_t y) const { return FRows.first[y] + static_cast<int>(FRows.Count(y)) - 1; }
+
+    void DrawRow(size_t y)
+    {
+        const size_t count = FRows.Count(y);
+        for (size_t k = 0; k < count; ++k)
+            FTapRows[k] = Bytes(Kept(FRows.first[y] + static_cast<int>(k)));
+        BlendRows(FTapRows.data(), FRows.Weights(y), count, FLine.data(), FLine.size());
+        BlendColumns(FLine, FColumns, FTarget.Row(static_cast<int>(y)), static_cast<size_t>(FTarget.Width()));
+    }
+
+    Bitmap32& FTarget;
+    Taps FColumns;
+    Taps FRows;
+    size_t FRowPixels;
+    size_t FKept;
+    std::vector<Color32> FRing;
+    std::vector<int16_t> FLine;
+    std::vector<const uint8_t*> FTapRows;
+    size_t FNext = 0; // the next target row to draw
+};
+
+// ---- Same size -----------------------------------------------------------
+
+class CopyRows {
+public:
+    explicit CopyRows(Bitmap32& target) : FTarget(target) {}
+
+    void Push(const Color32* row, int index)
+    {
+        std::copy_n(row, static_cast<size_t>(FTarget.Width()), FTarget.Row(index));
+    }
+
+private:
+    Bitmap32& FTarget;
+};
+
 } // namespace
+
+class StretchStream::Resampler {
+public:
+    template <typename Kind, typename... Args>
+    explicit Resampler(std::in_place_type_t<Kind> kind, Args&&... args) : FKind(kind, std::forward<Args>(args)...)
+    {
+    }
+
+    void Push(const Color32* row, int index)
+    {
+        std::visit([&](auto& kind) { kind.Push(row, index); }, FKind);
+    }
+
+private:
+    std::variant<CopyRows, NearestRows, LinearRows> FKind;
+};
+
+StretchStream::StretchStream(int sourceWidth, int sourceHeight, Bitmap32& target, StretchFilter filter)
+    : FSourceHeight(sourceHeight)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || target.Empty())
+        return;
+    if (sourceWidth == target.Width() && sourceHeight == target.Height())
+        FResampler = std::make_unique<Resampler>(std::in_place_type<CopyRows>, target);
+    else if (filter == StretchFilter::Nearest)
+        FResampler = std::make_unique<Resampler>(std::in_place_type<NearestRows>, sourceWidth, sourceHeight, target);
+    else
+        FResampler = std::make_unique<Resampler>(std::in_place_type<LinearRows>, sourceWidth, sourceHeight, target);
+}
+
+StretchStream::~StretchStream() = default;
+
+void StretchStream::PushRow(const Color32* row)
+{
+    if (!FResampler || FNextRow >= FSourceHeight)
+        return;
+    FResampler->Push(row, FNextRow++);
+}
 
 void StretchDraw(const Bitmap32& source, Bitmap32& target, StretchFilter filter)
 {
     if (source.Empty() || target.Empty() || &source == &target)
         return;
-    if (source.Width() == target.Width() && source.Height() == target.Height()) {
-        std::copy_n(source.Bits(), static_cast<size_t>(source.Width()) * static_cast<size_t>(source.Height()),
-                    target.Bits());
-        return;
-    }
-    if (filter == StretchFilter::Nearest)
-        DrawNearest(source, target);
-    else
-        DrawLinear(source, target);
+    StretchStream stream(source.Width(), source.Height(), target, filter);
+    for (int y = 0; y < source.Height(); ++y)
+        stream.PushRow(source.Row(y));
 }
 
 } // namespace zendrik

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A 32-bit image and the two stretch filters the generator draws with.
@@ -46,5 +47,30 @@ private:
 // otherwise a triangle kernel widened by the reduction factor so that every
 // source pixel contributes. An empty source or target draws nothing.
 void StretchDraw(const Bitmap32& source, Bitmap32& target, StretchFilter filter);
+
+// StretchDraw for a source that arrives one row at a time, top to bottom, so
+// that it never has to be held whole: each target row is drawn as soon as the
+// last source row it needs has arrived, and only the source rows later target
+// rows still need are kept. Once every source row has been pushed the target
+// holds exactly what StretchDraw would have drawn. All memory is taken here;
+// pushing a row allocates nothing.
+class StretchStream {
+public:
+    // The target must outlive the stream and keep its size meanwhile.
+    StretchStream(int sourceWidth, int sourceHeight, Bitmap32& target, StretchFilter filter);
+    ~StretchStream();
+    StretchStream(const StretchStream&) = delete;
+    StretchStream& operator=(const StretchStream&) = delete;
+
+    // The next source row, sourceWidth pixels. Rows beyond the source's
+    // height, and all rows when the source or target is empty, are ignored.
+    void PushRow(const Color32* row);
+
+private:
+    class Resampler;
+    std::unique_ptr<Resampler> FResampler; // none when there is nothing to draw
+    int FSourceHeight = 0;
+    int FNextRow = 0;
+};
 
 } // namespace zendrik

@@ -6,17 +6,26 @@
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 // libjpeg reports a fatal error by calling error_exit, which must not return.
 // Throwing a C++ exception from there would unwind through libjpeg's C frames,
-// so error_exit longjmps back to a setjmp in the one function that drives
-// libjpeg; that function holds only trivially destructible locals. The jpeg
-// object and the output buffer live in a guard owned by the caller, whose
-// destructor releases them on every path; the caller turns a failure into a
-// JpegError.
+// so error_exit longjmps back to a setjmp in the small function that made the
+// libjpeg calls; each such function holds only trivially destructible locals,
+// calls nothing that may throw, and returns false on failure. The jpeg object
+// and the output buffer live in a guard owned by the caller, whose destructor
+// releases them on every path; the caller turns a failure into a JpegError.
+// Rows are handed to a sink only in plain C++ code between those calls, so
+// whatever the sink throws never meets a libjpeg frame either.
 
 namespace zendrik::jpeg {
 
@@ -26,10 +35,13 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "Bitmap32 pixels are B, G, R, A in memory only on little-endian machines");
 
-// Refuse images whose pixels would take more than this, before allocating.
+// Refuse images whose pixels would take more than this: before Decode
+// allocates them, and before a damaged header has a stream decode for
+// minutes what is not there.
 constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
 
-// Rows handed to libjpeg per read or write call.
+// Rows asked for per read call, and so the height of the decoding band: a
+// row of blocks with the usual sampling.
 constexpr int kRowsPerCall = 16;
 
 // Standard layout with libjpeg's manager first, so error_exit can get from
@@ -75,35 +87,9 @@ struct Decompressor {
     jpeg_decompress_struct cinfo{};
 };
 
-struct Compressor {
-    Compressor()
-    {
-        InstallHandler(handler);
-        cinfo.err = &handler.manager;
-    }
-    ~Compressor()
-    {
-        jpeg_destroy_compress(&cinfo);
-        // jpeg_mem_dest's buffer belongs to the caller, finished or not.
-        std::free(buffer);
-    }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    ErrorHandler handler{};
-    jpeg_compress_struct cinfo{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-};
-
 void SetMessage(ErrorHandler& handler, const char* text)
 {
     std::snprintf(handler.message, sizeof handler.message, "%s", text);
-}
-
-JSAMPROW SampleRow(Bitmap32& image, int y)
-{
-    return reinterpret_cast<JSAMPROW>(image.Row(y));
 }
 
 bool IsCmyk(J_COLOR_SPACE space)
@@ -131,10 +117,9 @@ void CmykRowToRgb(Color32* row, int width, bool inverted)
     }
 }
 
-// Decodes data into image; false with the handler's message on failure.
-// Everything between setjmp and the last libjpeg call is trivially
-// destructible; the image is the caller's.
-bool DecodeInto(Decompressor& d, std::string_view data, Bitmap32& image)
+// Reads the header and starts decompressing into B, G, R, A rows; false with
+// the handler's message on failure.
+bool StartDecoding(Decompressor& d, std::string_view data)
 {
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (setjmp(d.handler.jump))
@@ -153,80 +138,85 @@ bool DecodeInto(Decompressor& d, std::string_view data, Bitmap32& image)
     }
 
     // libjpeg-turbo decodes grey, RGB and YCbCr straight into B, G, R, A with
-    // A = 0xFF; CMYK and YCCK come out as C, M, Y, K and are converted here.
-    const bool cmyk = IsCmyk(cinfo.jpeg_color_space);
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // A = 0xFF; CMYK and YCCK come out as C, M, Y, K and are converted later.
+    cinfo.out_color_space = IsCmyk(cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4) {
         SetMessage(d.handler, "Unsupported JPEG colour layout");
         return false;
     }
+    return true;
+}
 
-    image.SetSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-    const int height = image.Height();
+// Decodes the next rows (at most kRowsPerCall) into band, one row every
+// `width` pixels; how many, or -1 with the handler's message on failure.
+int ReadBand(Decompressor& d, Color32* band, int width)
+{
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.handler.jump))
+        return -1;
+
+    const auto left = static_cast<int>(cinfo.output_height - cinfo.output_scanline);
+    const int n = std::min(kRowsPerCall, left);
     JSAMPROW rows[kRowsPerCall];
-    while (cinfo.output_scanline < cinfo.output_height) {
-        const int y = static_cast<int>(cinfo.output_scanline);
-        const int n = std::min(kRowsPerCall, height - y);
-        for (int i = 0; i < n; ++i)
-            rows[i] = SampleRow(image, y + i);
-        const auto read = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)));
-        if (read == 0)
-            break; // cannot happen with a memory source; never loop forever
-        if (cmyk)
-            for (int i = 0; i < read; ++i)
-                CmykRowToRgb(image.Row(y + i), image.Width(), cinfo.saw_Adobe_marker);
+    for (int i = 0; i < n; ++i)
+        rows[i] = reinterpret_cast<JSAMPROW>(band + static_cast<size_t>(i) * static_cast<size_t>(width));
+    return static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)));
+}
+
+// Collects the rows into a whole image.
+class ImageSink : public RowSink {
+public:
+    void Start(int width, int height) override { FImage.SetSize(width, height); }
+    void PushRow(const Color32* row) override
+    {
+        std::copy_n(row, static_cast<size_t>(FImage.Width()), FImage.Row(FNext++));
+    }
+    Bitmap32 Take() { return std::move(FImage); }
+
+private:
+    Bitmap32 FImage;
+    int FNext = 0;
+};
+
+} // namespace
+
+void DecodeRows(std::string_view data, RowSink& sink)
+{
+    Decompressor decompressor;
+    if (!StartDecoding(decompressor, data))
+        throw JpegError(decompressor.handler.message);
+
+    const jpeg_decompress_struct& cinfo = decompressor.cinfo;
+    const auto width = static_cast<int>(cinfo.output_width);
+    const auto height = static_cast<int>(cinfo.output_height);
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    std::vector<Color32> band(static_cast<size_t>(width) * kRowsPerCall);
+    sink.Start(width, height);
+    for (int y = 0; y < height;) {
+        const int read = ReadBand(decompressor, band.data(), width);
+        if (read < 0)
+            throw JpegError(decompressor.handler.message);
+        if (read == 0) // cannot happen with a memory source; never loop forever
+            throw JpegError("JPEG decoder stopped before the last row");
+        for (int i = 0; i < read; ++i) {
+            Color32* row = band.data() + static_cast<size_t>(i) * static_cast<size_t>(width);
+            if (cmyk)
+                CmykRowToRgb(row, width, cinfo.saw_Adobe_marker);
+            sink.PushRow(row);
+        }
+        y += read;
     }
     // No jpeg_finish_decompress: the image is complete, and whatever follows
     // it in the file (which finish would read) cannot improve it. The guard's
     // jpeg_destroy_decompress releases everything.
-    return true;
 }
-
-bool EncodeInto(Compressor& c, const Bitmap32& image, int quality)
-{
-    jpeg_compress_struct& cinfo = c.cinfo;
-    if (setjmp(c.handler.jump))
-        return false;
-
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &c.buffer, &c.size);
-    cinfo.image_width = static_cast<JDIMENSION>(image.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(image.Height());
-    // B, G, R, A straight from the bitmap; the defaults for this input are
-    // JFIF, YCbCr, three components and the usual sampling.
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    // This library defaults to the integer DCT; the album's images are made
-    // with the floating-point one.
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_start_compress(&cinfo, TRUE);
-
-    JSAMPROW rows[kRowsPerCall];
-    const int height = image.Height();
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
-        const int n = std::min(kRowsPerCall, height - y);
-        // libjpeg only reads input rows; its row type just is not const.
-        for (int i = 0; i < n; ++i)
-            rows[i] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(image.Row(y + i)));
-        jpeg_write_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
-    }
-    jpeg_finish_compress(&cinfo);
-    return true;
-}
-
-} // namespace
 
 Bitmap32 Decode(std::string_view data)
 {
-    Decompressor decompressor;
-    Bitmap32 image;
-    if (!DecodeInto(decompressor, data, image))
-        throw JpegError(decompressor.handler.message);
-    return image;
+    ImageSink sink;
+    DecodeRows(data, sink);
+    return sink.Take();
 }
 
 Bitmap32 DecodeFile(const std::string& path)
@@ -234,14 +224,178 @@ Bitmap32 DecodeFile(const std::string& path)
     return Decode(files::ReadWholeFile(path));
 }
 
+// ---- Encoding ------------------------------------------------------------
+
+namespace {
+
+// libjpeg's own memory destination (jpeg_mem_dest) tells where its buffer is
+// only once the file is finished, and frees the first buffer when it grows
+// one; for a file abandoned part way (an error, or a writer dropped before
+// its last row) its owner could only free the first buffer a second time and
+// lose the one in use. This destination keeps the buffer where its owner can
+// always free it.
+struct MemoryDestination {
+    jpeg_destination_mgr manager; // first, so libjpeg's pointer leads here
+    unsigned char* buffer;
+    size_t capacity;
+
+    // Exact once libjpeg has finished; in between it may not keep
+    // free_in_buffer up to date.
+    size_t Written() const { return capacity - manager.free_in_buffer; }
+};
+
+constexpr size_t kFirstOutputBytes = size_t{1} << 16;
+
+MemoryDestination& DestinationOf(j_compress_ptr cinfo)
+{
+    return *reinterpret_cast<MemoryDestination*>(cinfo->dest);
+}
+
+// A buffer of `capacity` bytes whose first `written` are the file so far.
+// Called from libjpeg, so a failure goes through its error handling.
+void GrowOutput(j_compress_ptr cinfo, size_t capacity, size_t written)
+{
+    MemoryDestination& d = DestinationOf(cinfo);
+    void* bigger = std::realloc(d.buffer, capacity);
+    if (bigger == nullptr)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    d.buffer = static_cast<unsigned char*>(bigger);
+    d.capacity = capacity;
+    d.manager.next_output_byte = d.buffer + written;
+    d.manager.free_in_buffer = capacity - written;
+}
+
+void InitOutput(j_compress_ptr cinfo)
+{
+    GrowOutput(cinfo, kFirstOutputBytes, 0);
+}
+
+// The whole buffer is full (libjpeg calls this only then, and its
+// free_in_buffer need not say so): double it.
+boolean EmptyOutput(j_compress_ptr cinfo)
+{
+    const size_t full = DestinationOf(cinfo).capacity;
+    if (full > SIZE_MAX / 2)
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 1);
+    GrowOutput(cinfo, 2 * full, full);
+    return TRUE;
+}
+
+// The file is whatever has been written; there is nothing to flush.
+void TermOutput(j_compress_ptr) {}
+
+} // namespace
+
+// Owns a compression object from before creation to after destruction, and
+// the output buffer. Each step returns false with the handler's message when
+// libjpeg fails.
+struct JpegWriter::Compressor {
+    Compressor()
+    {
+        InstallHandler(handler);
+        cinfo.err = &handler.manager;
+        destination.manager.init_destination = InitOutput;
+        destination.manager.empty_output_buffer = EmptyOutput;
+        destination.manager.term_destination = TermOutput;
+    }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(destination.buffer);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    bool Start(int width, int height, int quality)
+    {
+        if (setjmp(handler.jump))
+            return false;
+        jpeg_create_compress(&cinfo);
+        cinfo.dest = &destination.manager; // after creation, which clears the object
+        cinfo.image_width = static_cast<JDIMENSION>(width);
+        cinfo.image_height = static_cast<JDIMENSION>(height);
+        // B, G, R, A straight from the bitmap; the defaults for this input are
+        // JFIF, YCbCr, three components and the usual sampling.
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_EXT_BGRX;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        // This library defaults to the integer DCT; the album's images are made
+        // with the floating-point one.
+        cinfo.dct_method = JDCT_FLOAT;
+        jpeg_start_compress(&cinfo, TRUE);
+        return true;
+    }
+
+    // libjpeg gathers the rows it needs per pass itself, so handing them
+    // over one at a time gives the same file as handing over many.
+    bool Write(const Color32* row)
+    {
+        if (setjmp(handler.jump))
+            return false;
+        // libjpeg only reads input rows; its row type just is not const.
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(row))};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+        return true;
+    }
+
+    bool Finish()
+    {
+        if (setjmp(handler.jump))
+            return false;
+        jpeg_finish_compress(&cinfo);
+        return true;
+    }
+
+    ErrorHandler handler{};
+    jpeg_compress_struct cinfo{};
+    MemoryDestination destination{};
+};
+
+JpegWriter::JpegWriter(int width, int height, int quality)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    FCompressor = std::make_unique<Compressor>();
+    if (!FCompressor->Start(width, height, quality))
+        Fail();
+}
+
+JpegWriter::~JpegWriter() = default;
+
+void JpegWriter::Fail()
+{
+    if (FError.empty())
+        FError = FCompressor->handler.message[0] != '\0' ? FCompressor->handler.message : "JPEG encoder failed";
+    throw JpegError(FError);
+}
+
+void JpegWriter::PushRow(const Color32* row)
+{
+    if (!FCompressor)
+        return;
+    if (!FError.empty() || !FCompressor->Write(row))
+        Fail();
+}
+
+std::string JpegWriter::Finish()
+{
+    if (!FCompressor)
+        return {};
+    if (!FError.empty() || !FCompressor->Finish())
+        Fail();
+    const MemoryDestination& output = FCompressor->destination;
+    return std::string(reinterpret_cast<const char*>(output.buffer), output.Written());
+}
+
 std::string Encode(const Bitmap32& image, int quality)
 {
     if (image.Empty())
         return {};
-    Compressor compressor;
-    if (!EncodeInto(compressor, image, quality))
-        throw JpegError(compressor.handler.message);
-    return std::string(reinterpret_cast<const char*>(compressor.buffer), compressor.size);
+    JpegWriter writer(image.Width(), image.Height(), quality);
+    for (int y = 0; y < image.Height(); ++y)
+        writer.PushRow(image.Row(y));
+    return writer.Finish();
 }
 
 } // namespace zendrik::jpeg

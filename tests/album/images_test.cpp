@@ -8,7 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace zendrik;
 using Answer = OverwriteAnswer;
@@ -331,6 +341,257 @@ TEST_F(ImageStep, MissingAlbumFolderFailsWithTheFileError)
     album.SetOutputDirectory(dir.File("not there"));
     album.ResetOverwritePrompts();
     EXPECT_THROW(album.GeneratePhotograph(0), files::FileError);
+}
+
+// ---- One decode, row by row --------------------------------------------------
+
+// Counts how often a file is opened, through the kernel's inotify, so the
+// step needs no hook of its own for the tests to see whether it read the
+// source.
+class OpenCounter {
+public:
+    explicit OpenCounter(const std::string& path) : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (FFd < 0 || inotify_add_watch(FFd, path.c_str(), IN_OPEN) < 0)
+            throw std::runtime_error("cannot watch " + path);
+    }
+    ~OpenCounter() { close(FFd); }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    // The opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(FFd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                opens += (event->mask & IN_OPEN) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return opens;
+    }
+
+private:
+    int FFd;
+};
+
+// The source is read (and so decoded) once when either image is to be
+// written, and not at all when neither is.
+TEST_F(ImageStep, SourceIsReadOnceOrNotAtAll)
+{
+    struct Case {
+        bool photoExists, thumbExists;
+        std::vector<Answer> answers;
+        int opens;
+        bool photoWritten, thumbWritten;
+    };
+    const Case cases[] = {
+        {false, false, {}, 1, true, true},
+        {true, true, {Answer::No, Answer::No}, 0, false, false},
+        {true, true, {Answer::Yes, Answer::No}, 1, true, false},
+        {true, true, {Answer::No, Answer::Yes}, 1, false, true},
+        {true, false, {Answer::NoToAll}, 0, false, false},
+    };
+    const std::string source = Source("a.jpg", 40, 30);
+    AddPhoto(source);
+    OpenCounter counter(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(&c - cases));
+        std::filesystem::remove_all(files::ToOsPath(album.GetAlbumDirectory()));
+        files::CreateDir(album.GetAlbumDirectory());
+        if (c.photoExists)
+            Plant("photo1.jpg");
+        if (c.thumbExists)
+            Plant("thumb1.jpg");
+        for (Answer answer : c.answers)
+            prompt.Then(answer);
+        counter.Take();
+        GenerateAll();
+        EXPECT_EQ(counter.Take(), c.opens);
+        EXPECT_EQ(prompt.Unused(), 0u);
+        EXPECT_EQ(files::FileExists(PhotoPath("photo1.jpg")) && Read("photo1.jpg") != "old", c.photoWritten);
+        EXPECT_EQ(files::FileExists(PhotoPath("thumb1.jpg")) && Read("thumb1.jpg") != "old", c.thumbWritten);
+    }
+}
+
+// Both questions are answered before either file is written.
+TEST_F(ImageStep, BothQuestionsComeBeforeEitherFileIsWritten)
+{
+    class Recording : public OverwritePrompt {
+    public:
+        explicit Recording(std::string watched) : FWatched(std::move(watched)) {}
+        Answer Ask(const std::string&) override
+        {
+            seen.push_back(files::ReadWholeFile(FWatched));
+            return Answer::Yes;
+        }
+        std::vector<std::string> seen;
+
+    private:
+        std::string FWatched;
+    };
+    AddPhoto(Source("a.jpg", 40, 30));
+    Plant("photo1.jpg");
+    Plant("thumb1.jpg");
+    Recording recording(PhotoPath("photo1.jpg"));
+    album.SetOverwritePrompt(&recording);
+    GenerateAll();
+    EXPECT_EQ(recording.seen, (std::vector<std::string>{"old", "old"})) << "the large photo is still the old one";
+    EXPECT_EQ(SizeOf("photo1.jpg"), (ImageSize{40, 30}));
+    EXPECT_EQ(SizeOf("thumb1.jpg"), (ImageSize{40, 30}));
+}
+
+// An invalid size is found as soon as the large photo is to be written: the
+// thumbnail is then neither asked about nor written, and the source not read.
+TEST_F(ImageStep, InvalidPhotoSizeStopsBeforeTheThumbnailsQuestion)
+{
+    const std::string source = Source("a.jpg", 50, 50);
+    AddPhoto(source);
+    album.SetPhotoSize(5);
+    Plant("photo1.jpg");
+    Plant("thumb1.jpg");
+    prompt.Then(Answer::Yes);
+    OpenCounter counter(source);
+    album.ResetOverwritePrompts();
+    EXPECT_THROW(album.GeneratePhotograph(0), AlbumError);
+    EXPECT_EQ(prompt.questions.size(), 1u);
+    EXPECT_EQ(Read("photo1.jpg"), "old");
+    EXPECT_EQ(Read("thumb1.jpg"), "old");
+    EXPECT_EQ(counter.Take(), 0);
+}
+
+// A noisy source, so that every way of making an image from it gives
+// different bytes.
+std::string NoisySource(const TempDir& dir, const std::string& name, int width, int height)
+{
+    Bitmap32 image(width, height);
+    std::mt19937 random(1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixel(x, y, 0xFF000000 | (static_cast<Color32>(random()) & 0xFFFFFF));
+    files::WriteWholeFile(dir.File(name), jpeg::Encode(image, 90));
+    return dir.File(name);
+}
+
+struct Made {
+    const char* name;
+    ImageSize box; // {} for the source's own size
+    bool keepRatio;
+    StretchFilter filter;
+};
+
+const Made kMade[] = {
+    {"fitted, linear", {100, 75}, true, StretchFilter::Linear},
+    {"fitted, nearest", {100, 75}, true, StretchFilter::Nearest},
+    {"stretched, linear", {64, 200}, false, StretchFilter::Linear},
+    {"stretched, nearest", {64, 200}, false, StretchFilter::Nearest},
+    {"original size", {}, false, StretchFilter::Linear},
+};
+
+std::unique_ptr<GeneratedImage> MakeImage(const Made& made)
+{
+    if (made.box == ImageSize{})
+        return std::make_unique<GeneratedImage>(kPhotoQuality);
+    return std::make_unique<GeneratedImage>(made.box, made.keepRatio, made.filter, kPhotoQuality);
+}
+
+// The files made row by row, several from one decode, are the files made from
+// the whole decoded source.
+TEST(GeneratedImage, MakesTheFilesTheWholeSourceGave)
+{
+    TempDir dir;
+    const std::string source = NoisySource(dir, "s.jpg", 203, 157);
+    const Bitmap32 whole = jpeg::DecodeFile(source);
+
+    std::vector<std::unique_ptr<GeneratedImage>> images;
+    std::vector<jpeg::RowSink*> sinks;
+    for (const Made& made : kMade) {
+        images.push_back(MakeImage(made));
+        sinks.push_back(images.back().get());
+    }
+    DecodeSource(source, sinks);
+    for (size_t i = 0; i < std::size(kMade); ++i) {
+        const Made& made = kMade[i];
+        SCOPED_TRACE(made.name);
+        Bitmap32 expected = whole;
+        if (made.box != ImageSize{}) {
+            ImageSize size = made.keepRatio ? FitToBox({whole.Width(), whole.Height()}, made.box) : made.box;
+            expected.SetSize(size.width, size.height);
+            StretchDraw(whole, expected, made.filter);
+        }
+        EXPECT_EQ(images[i]->Finish(), jpeg::Encode(expected, kPhotoQuality));
+    }
+}
+
+// Stands in for a decoder that libjpeg stops with a fatal error halfway down
+// the image, after the images have been given the first rows.
+void FailsHalfway(std::string_view data, jpeg::RowSink& sink)
+{
+    class Halfway : public jpeg::RowSink {
+    public:
+        explicit Halfway(jpeg::RowSink& to) : FTo(to) {}
+        void Start(int width, int height) override
+        {
+            FLeft = height / 2;
+            FTo.Start(width, height);
+        }
+        void PushRow(const Color32* row) override
+        {
+            if (FLeft-- == 0)
+                throw jpeg::JpegError("Corrupt JPEG data");
+            FTo.PushRow(row);
+        }
+
+    private:
+        jpeg::RowSink& FTo;
+        int FLeft = 0;
+    };
+    Halfway halfway(sink);
+    jpeg::DecodeRows(data, halfway);
+}
+
+// A source that fails part way through counts as one without pixels: no
+// image keeps the rows it had been given.
+TEST(DecodeSource, SourceFailingMidwayGivesTheImagesOfAnEmptySource)
+{
+    TempDir dir;
+    const std::string source = NoisySource(dir, "s.jpg", 203, 157);
+    for (const Made& made : kMade) {
+        SCOPED_TRACE(made.name);
+        const bool stretched = made.box != ImageSize{} && !made.keepRatio;
+        const std::string empty = stretched ? jpeg::Encode(Bitmap32(made.box.width, made.box.height), kPhotoQuality) : "";
+
+        std::unique_ptr<GeneratedImage> image = MakeImage(made);
+        jpeg::RowSink* sinks[] = {image.get()};
+        DecodeSource(source, sinks, FailsHalfway);
+        EXPECT_EQ(image->Finish(), empty);
+
+        // The same image decoded in full is something else.
+        image = MakeImage(made);
+        sinks[0] = image.get();
+        DecodeSource(source, sinks);
+        EXPECT_NE(image->Finish(), empty);
+    }
+}
+
+// An image's own failure is not the source's: it is passed on, not written
+// as an empty image.
+TEST(DecodeSource, WhatAnImageThrowsIsPassedOn)
+{
+    class Full : public jpeg::RowSink {
+    public:
+        void Start(int, int) override {}
+        void PushRow(const Color32*) override { throw std::length_error("no room"); }
+    };
+    TempDir dir;
+    const std::string source = NoisySource(dir, "s.jpg", 20, 20);
+    GeneratedImage thumb({10, 10}, false, StretchFilter::Linear, kThumbQuality);
+    Full full;
+    jpeg::RowSink* sinks[] = {&thumb, &full};
+    EXPECT_THROW(DecodeSource(source, sinks), std::length_error);
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zendrik;
@@ -529,4 +531,251 @@ TEST(JpegDecodeFile, ReadsTheFile)
     ASSERT_EQ(fromFile.Height(), 20);
     EXPECT_EQ(MaxColourDifference(fromFile, fromMemory), 0);
     EXPECT_THROW(jpeg::DecodeFile(dir.File("missing.jpg")), files::FileError);
+}
+
+// ---- Row by row ------------------------------------------------------------------
+
+namespace {
+
+// Keeps what a decoder hands over, and checks the order it comes in: one
+// Start, then at most as many rows as it announced.
+class RecordingSink : public jpeg::RowSink {
+public:
+    void Start(int width, int height) override
+    {
+        ++starts;
+        EXPECT_EQ(rows, 0) << "Start after a row";
+        image.SetSize(width, height);
+    }
+    void PushRow(const Color32* row) override
+    {
+        ASSERT_EQ(starts, 1) << "a row before Start";
+        ASSERT_LT(rows, image.Height()) << "more rows than announced";
+        std::copy_n(row, static_cast<size_t>(image.Width()), image.Row(rows++));
+    }
+
+    int starts = 0;
+    int rows = 0;
+    Bitmap32 image;
+};
+
+bool SamePixels(const Bitmap32& a, const Bitmap32& b)
+{
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::equal(a.Bits(), a.Bits() + static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height()),
+                      b.Bits());
+}
+
+} // namespace
+
+// Every kind of file, and sizes below, at and across the decoding band, come
+// out as the same rows Decode gives, each once and in order.
+TEST(JpegDecodeRows, GivesTheRowsOfTheWholeImage)
+{
+    Compression progressive;
+    progressive.width = 45;
+    progressive.height = 30;
+    progressive.progressive = true;
+    Compression grey;
+    grey.width = 24;
+    grey.height = 40;
+    grey.components = 1;
+    grey.input = JCS_GRAYSCALE;
+    Compression cmyk;
+    cmyk.width = 19;
+    cmyk.height = 21;
+    cmyk.components = 4;
+    cmyk.input = JCS_CMYK;
+    const std::string noise = jpeg::Encode(Noise(64, 128, 8), 90);
+    const std::pair<const char*, std::string> files[] = {
+        {"baseline", noise},
+        {"1x1", jpeg::Encode(Noise(1, 1, 9), 85)},
+        {"37x1", jpeg::Encode(Noise(37, 1, 10), 85)},
+        {"1x37", jpeg::Encode(Noise(1, 37, 11), 85)},
+        {"16 rows", jpeg::Encode(Noise(20, 16, 12), 85)},
+        {"17 rows", jpeg::Encode(Noise(20, 17, 13), 85)},
+        {"progressive", Compress(progressive, RgbSamples(Gradient(45, 30)))},
+        {"grey", Compress(grey, std::vector<uint8_t>(24 * 40, 77))},
+        {"CMYK", Compress(cmyk, std::vector<uint8_t>(19 * 21 * 4, 40))},
+        {"cut short", noise.substr(0, noise.size() / 2)},
+    };
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        const Bitmap32 whole = jpeg::Decode(data);
+        RecordingSink sink;
+        jpeg::DecodeRows(data, sink);
+        EXPECT_EQ(sink.starts, 1);
+        EXPECT_EQ(sink.rows, whole.Height());
+        EXPECT_TRUE(SamePixels(sink.image, whole));
+    }
+}
+
+// Refused before the first row: the sink hears nothing.
+TEST(JpegDecodeRows, DataThatIsNoJpegThrowsBeforeStart)
+{
+    std::string huge = jpeg::Encode(Noise(16, 16, 14), 85);
+    huge.replace(FrameHeaderOffset(huge) + 5, 4, "\xEA\x60\xEA\x60"); // 60000 x 60000
+    for (const std::string& data : {std::string(), std::string("Hello"), std::string("\xFF\xD8", 2), huge}) {
+        SCOPED_TRACE(std::to_string(data.size()) + " bytes");
+        RecordingSink sink;
+        EXPECT_THROW(jpeg::DecodeRows(data, sink), jpeg::JpegError);
+        EXPECT_EQ(sink.starts, 0);
+    }
+}
+
+// What the sink throws arrives as it was thrown, from Start or from a row in
+// the middle of a band; the decoder cleans up after itself (the sanitizer
+// build checks that nothing leaks).
+TEST(JpegDecodeRows, PassesOnWhatTheSinkThrows)
+{
+    class Refusing : public jpeg::RowSink {
+    public:
+        explicit Refusing(int failAt) : FFailAt(failAt) {}
+        void Start(int, int) override { Refuse(); }
+        void PushRow(const Color32*) override { Refuse(); }
+
+    private:
+        void Refuse()
+        {
+            if (FCalls++ == FFailAt)
+                throw std::runtime_error("sink is full");
+        }
+        int FCalls = 0;
+        int FFailAt;
+    };
+    const std::string data = jpeg::Encode(Noise(40, 64, 15), 85);
+    for (int failAt : {0, 1, 21, 64}) {
+        SCOPED_TRACE("call " + std::to_string(failAt));
+        Refusing sink(failAt);
+        try {
+            jpeg::DecodeRows(data, sink);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const jpeg::JpegError&) {
+            ADD_FAILURE() << "turned into a JpegError";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "sink is full");
+        }
+    }
+}
+
+namespace {
+
+// The encoder as it was before images were encoded row by row: sixteen rows
+// per libjpeg call, straight from the bitmap. Fixture images are valid, so
+// libjpeg's default error handling (which ends the program) is never reached.
+std::string PreviousEncode(const Bitmap32& image, int quality)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(image.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(image.Height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW rows[16];
+    const int height = image.Height();
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        const int n = std::min(16, height - y);
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(image.Row(y + i)));
+        jpeg_write_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n));
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// Pushes the image through one scratch row that is scribbled over after each
+// push, as a decoder reusing its buffer would.
+void PushThroughScratch(const Bitmap32& image, jpeg::JpegWriter& writer)
+{
+    std::vector<Color32> scratch(static_cast<size_t>(image.Width()));
+    for (int y = 0; y < image.Height(); ++y) {
+        std::copy_n(image.Row(y), scratch.size(), scratch.begin());
+        writer.PushRow(scratch.data());
+        std::fill(scratch.begin(), scratch.end(), 0xFF5A5A5Au);
+    }
+}
+
+} // namespace
+
+// Byte for byte the file the whole-image encoder made, for sizes below, at
+// and across sixteen rows, files that outgrow the output buffer several
+// times, and both album qualities.
+TEST(JpegWriter, WritesWhatThePreviousEncoderWrote)
+{
+    ASSERT_GT(jpeg::Encode(Noise(800, 600, 16), 65).size(), 3u * 65536) << "fixture: outgrows the first buffers";
+    const std::pair<int, int> sizes[] = {{1, 1},  {17, 5},   {3, 40},  {33, 33},
+                                         {40, 24}, {100, 37}, {16, 16}, {800, 600}};
+    for (auto [width, height] : sizes) {
+        for (int quality : {85, 65}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " quality " + std::to_string(quality));
+            const Bitmap32 image = Noise(width, height, 16);
+            const std::string expected = PreviousEncode(image, quality);
+            jpeg::JpegWriter writer(width, height, quality);
+            PushThroughScratch(image, writer);
+            EXPECT_EQ(writer.Finish(), expected);
+            EXPECT_EQ(jpeg::Encode(image, quality), expected);
+        }
+    }
+}
+
+TEST(JpegWriter, ImageWithoutPixelsGivesNoBytes)
+{
+    const Bitmap32 row = Noise(5, 1, 17);
+    for (auto [width, height] : {std::pair{0, 0}, std::pair{5, 0}, std::pair{0, 5}, std::pair{-3, 5}}) {
+        jpeg::JpegWriter writer(width, height, 85);
+        writer.PushRow(row.Row(0));
+        EXPECT_EQ(writer.Finish(), "") << width << "x" << height;
+    }
+}
+
+// Rows past the height change nothing; rows missing, or an image libjpeg
+// cannot hold, are errors, and an error stays.
+TEST(JpegWriter, ExtraRowsAreIgnoredMissingRowsFail)
+{
+    const Bitmap32 image = Noise(20, 18, 18);
+    const Bitmap32 extra = Noise(20, 1, 19);
+    jpeg::JpegWriter tooMany(20, 18, 85);
+    PushThroughScratch(image, tooMany);
+    tooMany.PushRow(extra.Row(0));
+    EXPECT_EQ(tooMany.Finish(), jpeg::Encode(image, 85));
+
+    jpeg::JpegWriter tooFew(20, 18, 85);
+    for (int y = 0; y < 17; ++y)
+        tooFew.PushRow(image.Row(y));
+    EXPECT_THROW(tooFew.Finish(), jpeg::JpegError);
+    EXPECT_THROW(tooFew.PushRow(image.Row(17)), jpeg::JpegError);
+    EXPECT_THROW(tooFew.Finish(), jpeg::JpegError);
+
+    EXPECT_THROW(jpeg::JpegWriter(70000, 1, 85), jpeg::JpegError);
+}
+
+// A writer dropped part way, or failing at the end, after its output has
+// outgrown the first buffer frees everything exactly once (a crash or a
+// sanitizer report otherwise).
+TEST(JpegWriter, AbandonedPartWayCleansUp)
+{
+    const Bitmap32 image = Noise(500, 500, 20);
+    ASSERT_GT(jpeg::Encode(image, 85).size(), 2u * 65536) << "fixture: outgrows the first buffers";
+    {
+        jpeg::JpegWriter dropped(500, 500, 85);
+        for (int y = 0; y < 490; ++y)
+            dropped.PushRow(image.Row(y));
+    }
+    jpeg::JpegWriter failing(500, 500, 85);
+    for (int y = 0; y < 490; ++y)
+        failing.PushRow(image.Row(y));
+    EXPECT_THROW(failing.Finish(), jpeg::JpegError);
 }

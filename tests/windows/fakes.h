@@ -1,0 +1,92 @@
+#pragma once
+
+#include "qtplatform.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+// Answers message boxes and file dialogs from a script and records what was
+// shown; an unexpected box fails the test with an exception.
+class FakeDialogs : public zendrik::Dialogs {
+public:
+    struct Shown {
+        QString kind; // "yesno", "information", "error", "overwrite"
+        QString text;
+    };
+
+    bool AskYesNo(QWidget*, const QString& text) override
+    {
+        shown.push_back({"yesno", text});
+        return Next(yesNo, "yes/no question", text);
+    }
+    void ShowInformation(QWidget*, const QString& text) override { shown.push_back({"information", text}); }
+    void ShowError(QWidget*, const QString& text) override { shown.push_back({"error", text}); }
+    zendrik::OverwriteAnswer AskOverwrite(QWidget*, const QString& text) override
+    {
+        shown.push_back({"overwrite", text});
+        return Next(overwrite, "overwrite question", text);
+    }
+    QStringList GetOpenFileNames(QWidget*, const QString& filter) override
+    {
+        filters.push_back(filter);
+        return Next(openFiles, "open-files dialog", filter);
+    }
+    QString GetOpenFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override
+    {
+        filters.push_back(filter);
+        fileDialogs.push_back({"open", filter, defaultSuffix, false});
+        return Next(fileNames, "open dialog", filter);
+    }
+    QString GetSaveFileName(QWidget*, const QString& filter, const QString& defaultSuffix,
+                            bool confirmOverwrite) override
+    {
+        filters.push_back(filter);
+        fileDialogs.push_back({"save", filter, defaultSuffix, confirmOverwrite});
+        return Next(fileNames, "save dialog", filter);
+    }
+
+    // Scripted answers, used front first.
+    std::deque<bool> yesNo;
+    std::deque<zendrik::OverwriteAnswer> overwrite;
+    std::deque<QStringList> openFiles;
+    std::deque<QString> fileNames; // an empty string cancels
+
+    std::vector<Shown> shown;
+    QStringList filters;
+
+    // The single-file dialogs as they were asked for.
+    struct FileDialogCall {
+        QString kind; // "open", "save"
+        QString filter;
+        QString defaultSuffix;
+        bool confirmOverwrite;
+    };
+    std::vector<FileDialogCall> fileDialogs;
+
+private:
+    template <typename T>
+    static T Next(std::deque<T>& answers, const char* what, const QString& text)
+    {
+        if (answers.empty())
+            throw std::logic_error(std::string("unexpected ") + what + ": " + text.toStdString());
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// Records what the shell was asked to open.
+class FakeShell : public zendrik::Shell {
+public:
+    void Open(QWidget* owner, const QString& target) override
+    {
+        opened.push_back(target);
+        owners.push_back(owner);
+    }
+    QStringList opened;
+    std::vector<QWidget*> owners;
+};

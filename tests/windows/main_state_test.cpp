@@ -1,0 +1,313 @@
+// The window's remembered state: placement, tool bar and tips in the
+// registry, and the Tip of the Day.
+
+#include "mainwindowfixture.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+
+#include <climits>
+#include <filesystem>
+
+using namespace zendrik;
+
+namespace {
+
+const QString kErrorLoadingTips = QStringLiteral("Error loading tips.");
+
+} // namespace
+
+class WindowStateTest : public MainWindowTest {
+protected:
+    std::optional<std::string> Stored(const char* subKey, const char* name) const
+    {
+        return registry.ReadValue(subKey, name);
+    }
+
+    void Store(const char* subKey, const char* name, const std::string& value)
+    {
+        registry.WriteValue(subKey, name, value);
+    }
+
+    // The four placement values as stored.
+    std::vector<std::optional<std::string>> Placement() const
+    {
+        return {Stored("WindowPos", "Left"), Stored("WindowPos", "Top"),
+                Stored("WindowPos", "Width"), Stored("WindowPos", "Height")};
+    }
+
+    void StorePlacement(int left, int top, int width, int height)
+    {
+        Store("WindowPos", "Left", std::to_string(left));
+        Store("WindowPos", "Top", std::to_string(top));
+        Store("WindowPos", "Width", std::to_string(width));
+        Store("WindowPos", "Height", std::to_string(height));
+    }
+
+    void WriteTips(int count)
+    {
+        std::string text = "[Info]\r\nCount=" + std::to_string(count) + "\r\n[Tips]\r\n";
+        for (int i = 0; i < count; ++i)
+            text += "Tip" + std::to_string(i) + "=Tip number " + std::to_string(i) + "\r\n";
+        programDir.Write("tips.ini", text);
+    }
+
+    bool ToolBarShown() const { return !Find<QToolBar>("tbMain")->isHidden(); }
+    bool TipsShown() const { return !Find<QWidget>("pnlTips")->isHidden(); }
+};
+
+TEST_F(WindowStateTest, FirstStartCentresTheWindowWithToolBarAndFirstTip)
+{
+    WriteTips(3);
+    Start();
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(window->size(), QSize(613, 499));
+    EXPECT_EQ(window->pos(), QPoint((screen.width() - 613) / 2, (screen.height() - 499) / 2));
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_TRUE(ToolBarShown());
+    EXPECT_TRUE(Action("itmToolbar")->isChecked());
+    EXPECT_TRUE(TipsShown());
+    EXPECT_TRUE(Action("itmTips")->isChecked());
+    EXPECT_EQ(TipText(), "Tip number 0");
+
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
+    EXPECT_EQ(Stored("Settings", "ShowTips"), "1");
+    EXPECT_EQ(Stored("Settings", "ShowToolbar"), "1");
+    EXPECT_EQ(Stored("Settings", "Maximized"), "0");
+    EXPECT_EQ(Stored("WindowPos", "Width"), "613");
+    EXPECT_EQ(Stored("WindowPos", "Height"), "499");
+}
+
+TEST_F(WindowStateTest, StoredPlacementIsUsedAsStored)
+{
+    StorePlacement(-3000, 5000, 700, 520);
+    Start();
+    EXPECT_EQ(window->pos(), QPoint(-3000, 5000));
+    EXPECT_EQ(window->frameGeometry().size(), QSize(700, 520));
+}
+
+TEST_F(WindowStateTest, PlacementSurvivesRestartsOfAShownWindowUnchanged)
+{
+    // The offscreen platform gives shown windows a frame: the stored size is
+    // the outer one and must not grow by the frame on every run.
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored placement" : "first start");
+        registry = MemoryRegistryKey();
+        if (stored)
+            StorePlacement(40, 60, 700, 520);
+        Start();
+        Show();
+        window.reset();
+        auto first = Placement();
+        for (int run = 0; run < 3; ++run) {
+            Start();
+            Show();
+            window.reset();
+            EXPECT_EQ(Placement(), first) << "run " << run;
+        }
+        if (stored) {
+            EXPECT_EQ(first[0], "40");
+            EXPECT_EQ(first[1], "60");
+            EXPECT_EQ(first[2], "700");
+            EXPECT_EQ(first[3], "520");
+        }
+    }
+}
+
+TEST_F(WindowStateTest, AMaximisedWindowKeepsItsNormalPlacement)
+{
+    StorePlacement(40, 60, 700, 520);
+    Store("Settings", "Maximized", "1");
+    Start();
+    EXPECT_TRUE(window->isMaximized());
+    Show();
+    EXPECT_TRUE(window->isMaximized());
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "Maximized"), "1");
+    EXPECT_EQ(Placement(), (std::vector<std::optional<std::string>>{"40", "60", "700", "520"}));
+
+    // Restored, it has the stored placement.
+    Start();
+    Show();
+    window->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isMaximized(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return window->frameGeometry().size() == QSize(700, 520); }));
+    EXPECT_EQ(window->pos(), QPoint(40, 60));
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "Maximized"), "0");
+    EXPECT_EQ(Placement(), (std::vector<std::optional<std::string>>{"40", "60", "700", "520"}));
+}
+
+TEST_F(WindowStateTest, RegistryNumbersFollowTheReadingRules)
+{
+    struct Case {
+        const char* text;
+        int left;
+    };
+    const int centred = (QGuiApplication::primaryScreen()->geometry().width() - 613) / 2;
+    for (const Case& c : {Case{"25", 25}, Case{"  25", 25}, Case{"-25", -25}, Case{"$1F", 31},
+                          Case{"x1F", 31}, Case{"0X1f", 31}, Case{"25px", centred},
+                          Case{"25 ", centred}, Case{"", centred}, Case{"2.5", centred}}) {
+        SCOPED_TRACE(c.text);
+        Store("WindowPos", "Left", c.text);
+        Start();
+        EXPECT_EQ(window->x(), c.left);
+    }
+}
+
+TEST_F(WindowStateTest, FlagsAreNumbersWhereOnlyZeroIsFalse)
+{
+    struct Case {
+        const char* text;
+        bool shown;
+    };
+    for (const Case& c : {Case{"0", false}, Case{"1", true}, Case{"2", true}, Case{"-1", true},
+                          Case{"0x0", false}, Case{"no", true}, Case{"", true}}) {
+        SCOPED_TRACE(c.text);
+        Store("Settings", "ShowToolbar", c.text);
+        Start();
+        EXPECT_EQ(ToolBarShown(), c.shown);
+        EXPECT_EQ(Action("itmToolbar")->isChecked(), c.shown);
+    }
+}
+
+TEST_F(WindowStateTest, ToolBarStateFollowsEveryWayOfHidingIt)
+{
+    Start();
+    Show();
+    Trigger("itmToolbar");
+    EXPECT_FALSE(ToolBarShown());
+    EXPECT_FALSE(Action("itmToolbar")->isChecked());
+    Trigger("itmToolbar");
+    EXPECT_TRUE(ToolBarShown());
+    EXPECT_TRUE(Action("itmToolbar")->isChecked());
+
+    // Hidden by the main window's own tool bar menu.
+    Find<QToolBar>("tbMain")->toggleViewAction()->trigger();
+    EXPECT_FALSE(Action("itmToolbar")->isChecked());
+    Trigger("itmToolbar");
+
+    // Its own close button, then a restart.
+    QTest::mouseClick(Find<QToolButton>("btnCloseToolbar"), Qt::LeftButton);
+    EXPECT_FALSE(ToolBarShown());
+    EXPECT_FALSE(Action("itmToolbar")->isChecked());
+    Restart();
+    EXPECT_EQ(Stored("Settings", "ShowToolbar"), "0");
+    EXPECT_FALSE(ToolBarShown());
+    EXPECT_FALSE(Action("itmToolbar")->isChecked());
+}
+
+TEST_F(WindowStateTest, TipsTurnedOffStayOffAndKeepTheStoredIndex)
+{
+    WriteTips(5);
+    Store("Settings", "ShowTips", "0");
+    Store("Settings", "CurrentTip", "2");
+    Start();
+    Show();
+    EXPECT_FALSE(TipsShown());
+    EXPECT_TRUE(Find<QSplitter>("splitTips")->handle(1)->isHidden());
+    EXPECT_FALSE(Action("itmTips")->isChecked());
+    EXPECT_EQ(TipText(), kErrorLoadingTips);
+    Restart();
+    EXPECT_EQ(Stored("Settings", "CurrentTip"), "2");
+    EXPECT_EQ(Stored("Settings", "ShowTips"), "0");
+
+    // Turning them on fetches the next tip; hiding and showing again keeps it.
+    Show();
+    Trigger("itmTips");
+    EXPECT_TRUE(TipsShown());
+    // The splitter shows the handle again once it has laid itself out.
+    QSplitterHandle* handle = Find<QSplitter>("splitTips")->handle(1);
+    EXPECT_TRUE(QTest::qWaitFor([handle] { return !handle->isHidden(); }));
+    EXPECT_EQ(TipText(), "Tip number 3");
+    Trigger("itmTips");
+    EXPECT_FALSE(TipsShown());
+    Trigger("itmTips");
+    EXPECT_EQ(TipText(), "Tip number 3");
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "CurrentTip"), "3");
+    EXPECT_EQ(Stored("Settings", "ShowTips"), "1");
+}
+
+TEST_F(WindowStateTest, TheTipLinksFetchAndHide)
+{
+    WriteTips(2);
+    Start();
+    Show();
+    // Blue links, in the colour they are painted with.
+    for (const char* name : {"lblNextTip", "lblHideTips"}) {
+        auto* link = Find<QLabel>(name);
+        EXPECT_EQ(link->palette().color(link->foregroundRole()), QColor(Qt::blue)) << name;
+        EXPECT_TRUE(link->font().underline()) << name;
+    }
+    EXPECT_EQ(TipText(), "Tip number 0");
+    QTest::mouseClick(Find<QLabel>("lblNextTip"), Qt::LeftButton);
+    EXPECT_EQ(TipText(), "Tip number 1");
+    QTest::mouseClick(Find<QLabel>("lblNextTip"), Qt::LeftButton);
+    EXPECT_EQ(TipText(), "Tip number 0");
+    QTest::mouseClick(Find<QLabel>("lblHideTips"), Qt::LeftButton);
+    EXPECT_FALSE(TipsShown());
+    EXPECT_FALSE(Action("itmTips")->isChecked());
+    EXPECT_TRUE(shell.opened.isEmpty());
+}
+
+TEST_F(WindowStateTest, EachStartShowsTheNextTipWrappingAtTheEnd)
+{
+    WriteTips(3);
+    struct Case {
+        int stored;
+        QString shown;
+        int next;
+    };
+    for (const Case& c : {Case{-1, "Tip number 0", 0}, Case{0, "Tip number 1", 1},
+                          Case{2, "Tip number 0", 0}, Case{7, "Tip number 0", 0},
+                          Case{INT_MAX, "Tip number 0", 0}, Case{-3, kErrorLoadingTips, -2}}) {
+        SCOPED_TRACE(c.stored);
+        Store("Settings", "CurrentTip", std::to_string(c.stored));
+        Start();
+        EXPECT_EQ(TipText(), c.shown);
+        window.reset();
+        EXPECT_EQ(Stored("Settings", "CurrentTip"), std::to_string(c.next));
+    }
+}
+
+TEST_F(WindowStateTest, WithoutATipsFileEveryTipIsTheDefaultText)
+{
+    Start();
+    EXPECT_EQ(TipText(), kErrorLoadingTips);
+    Restart();
+    EXPECT_EQ(TipText(), kErrorLoadingTips);
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
+}
+
+TEST_F(WindowStateTest, TheTipsFileIsReadLikeTheProgramsOtherIniFiles)
+{
+    std::string longTip(3000, 'x');
+    programDir.Write("tips.ini", "[INFO]\r\ncount = x2\r\n[tips]\r\nTIP0=" + longTip
+                                     + "\r\ntip1=  Second tip  \r\n");
+    Start();
+    EXPECT_EQ(TipText(), QString(2047, QLatin1Char('x')));
+    QTest::mouseClick(Find<QLabel>("lblNextTip"), Qt::LeftButton);
+    EXPECT_EQ(TipText(), "Second tip");
+
+    // The file is read anew for every tip.
+    programDir.Write("tips.ini", "[Info]\r\nCount=2\r\n[Tips]\r\nTip0=Changed\r\n");
+    QTest::mouseClick(Find<QLabel>("lblNextTip"), Qt::LeftButton);
+    EXPECT_EQ(TipText(), "Changed");
+}
+
+TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesNoTipAndNoMessage)
+{
+    // Reading this file fails even for root.
+    std::filesystem::create_symlink("/proc/self/mem", programDir.Path() / "tips.ini");
+    Store("Settings", "CurrentTip", "5");
+    Start();
+    EXPECT_EQ(TipText(), "");
+    EXPECT_TRUE(dialogs.shown.empty());
+    window.reset();
+    EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
+}

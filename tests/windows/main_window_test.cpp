@@ -1,0 +1,441 @@
+// The main window's start, its album file commands, closing, and the help and
+// web commands.
+
+#include "mainwindowfixture.h"
+
+#include "about.h"
+#include "globalconstants.h"
+#include "settings.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+using namespace zendrik;
+
+// A save error here travels from a click through Qt Widgets' event dispatch
+// to the default error handler, as in the program. The Qt objects that this
+// leaves unfreed are suppressed in .ci/lsan.supp by the Qt functions that
+// made them, which only whole stacks show. Used only under AddressSanitizer.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+const QString kNoPhotos = QStringLiteral("There are currently no photos in this album.");
+
+class StartTest : public MainWindowTest {
+protected:
+    void ExpectFreshAlbum()
+    {
+        ExpectEmptyView();
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(window->Album().GetFileName(), "");
+    }
+};
+
+TEST_F(StartTest, WithoutArgumentsGivesAnEmptySavedAlbumThatClosesWithoutAQuestion)
+{
+    Start();
+    EXPECT_EQ(window->windowTitle(), "Zendrik 1.6.0");
+    ExpectFreshAlbum();
+    EXPECT_FALSE(Enabled("itmGenerate"));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(StartTest, FirstArgumentThatNamesNoFileIsIgnoredSilently)
+{
+    const std::string missing = dir.File("missing.alb");
+    for (const std::string& argument : {dir.Str(), missing, std::string()}) {
+        SCOPED_TRACE(argument);
+        Start({QString::fromStdString(argument)});
+        ExpectFreshAlbum();
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+}
+
+TEST_F(StartTest, AnExistingAlbumWhoseNameTheCodePageCannotHoldIsRefused)
+{
+    // This test program keeps ISO-8859-1, which has no euro sign.
+    std::string album = MakeAlbum("plain.alb", {{"a.jpg", "", ""}});
+    const QString unusable = QString::fromStdString(dir.Str()) + QStringLiteral("/\u20AC.alb");
+    std::filesystem::rename(album, unusable.toStdString());
+    Start({unusable});
+    ExpectFreshAlbum();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_EQ(dialogs.shown[0].text, UnusableFileNameText(unusable));
+}
+
+TEST_F(StartTest, FirstArgumentNamingAnyExistingFileIsOpenedAsTheAlbum)
+{
+    std::string album = MakeAlbum("holiday.txt", {{"a.jpg", "Beach", "Sunny"}, {"b.jpg", "", ""}});
+    Start({QString::fromStdString(album), QStringLiteral("ignored.alb")});
+    EXPECT_EQ(window->Album().GetFileName(), album);
+    EXPECT_EQ(ListTexts(), QStringList({"Beach", "b.jpg"}));
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_EQ(ShownFile(), "a.jpg");
+    EXPECT_EQ(CaptionBox()->toPlainText(), "Sunny");
+    EXPECT_TRUE(window->Album().GetSaved());
+
+    // A file that holds no album still counts as a saved album.
+    dir.Write("notes.txt", "just some text\r\n");
+    Start({QString::fromStdString(dir.File("notes.txt"))});
+    EXPECT_EQ(window->Album().GetPhotoCount(), 0);
+    EXPECT_EQ(ViewCaption(), kNoPhotos);
+    EXPECT_TRUE(window->Album().GetSaved());
+}
+
+TEST_F(StartTest, MenusCarryTheirCaptionsInOrder)
+{
+    Start();
+    struct Menu {
+        const char* name;
+        QString title;
+        QStringList items; // "-" for a separator
+    };
+    const std::vector<Menu> menus = {
+        {"mnuFile", "&File",
+         {"&New Album", "&Open Album...", "&Save Album", "Save Album &As...", "-",
+          "&Generate Album...", "-", "E&xit"}},
+        {"TBXSubmenuItem1", "&Photos",
+         {"&Add Photo", "&Remove Photo", "-", "Move Photo &Up", "Move Photo &Down", "-",
+          "&Next Photo", "&Previous Photo", "-", "&Clear Photo Titles"}},
+        {"mnuView", "&View", {"&Toolbar", "Tip of the &Day", "-", "&Stylesheet Template"}},
+        {"mnuHelp", "&Help",
+         {"&Help Contents", "&Visit Product Website", "Make a &Donation", "-", "&About"}},
+    };
+    QList<QAction*> bar = window->menuBar()->actions();
+    ASSERT_EQ(bar.size(), static_cast<qsizetype>(menus.size()));
+    for (size_t m = 0; m < menus.size(); ++m) {
+        auto* menu = Find<QMenu>(menus[m].name);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(bar[static_cast<qsizetype>(m)]->menu(), menu);
+        EXPECT_EQ(menu->title(), menus[m].title);
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_EQ(items, menus[m].items) << menus[m].name;
+    }
+    EXPECT_EQ(Action("itmNextPhoto")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    EXPECT_EQ(Action("itmPrevPhoto")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+}
+
+TEST_F(StartTest, ToolButtonsShareTheMenuItemsCommands)
+{
+    Start();
+    struct Button {
+        const char* button;
+        const char* bar;
+        const char* item;
+        const char* hint;
+    };
+    const Button buttons[] = {
+        {"btnNew", "tbMain", "itmNew", "Create a new album"},
+        {"btnOpen", "tbMain", "itmOpen", "Open an existing album"},
+        {"btnSave", "tbMain", "itmSave", "Save the current album"},
+        {"btnGenerate", "tbMain", "itmGenerate", "Generate the current album"},
+        {"btnHelp", "tbMain", "itmHelp", "Display Help Contents"},
+        {"btnAbout", "tbMain", "itmAbout", "Display information about this program"},
+        {"btnAddPhoto", "tbPhotoTools", "itmAdd", "Add a new photograph"},
+        {"btnRemovePhoto", "tbPhotoTools", "itmRemove", "Remove the selected photograph"},
+        {"btnMovePhotoUp", "tbPhotoTools", "itmMoveUp", "Move the selected photograph up"},
+        {"btnMovePhotoDown", "tbPhotoTools", "itmMoveDown", "Move the selected photograph down"},
+    };
+    for (const Button& b : buttons) {
+        auto* button = Find<QToolButton>(b.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->parent(), Find<QToolBar>(b.bar)) << b.button;
+        EXPECT_EQ(button->defaultAction(), Action(b.item)) << b.button;
+        EXPECT_EQ(button->toolTip(), b.hint) << b.button;
+        EXPECT_FALSE(button->icon().isNull()) << b.button;
+        EXPECT_EQ(button->isEnabled(), Action(b.item)->isEnabled()) << b.button;
+    }
+    EXPECT_EQ(Find<QToolBar>("tbMain")->windowTitle(), "Tool Bar");
+}
+
+class AlbumCommandTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Start();
+    }
+
+    // An unsaved album of two photos, the second shown.
+    void MakeUnsaved()
+    {
+        AddPhotos({"a.jpg", "b.jpg"});
+        ASSERT_FALSE(window->Album().GetSaved());
+    }
+};
+
+TEST_F(AlbumCommandTest, NewAlbumOnASavedAlbumAsksNothing)
+{
+    OpenPhotos(2);
+    Trigger("itmNew");
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(ListTexts().isEmpty());
+    EXPECT_EQ(ViewCaption(), kNoPhotos);
+    EXPECT_FALSE(EditPanel()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->Album().GetFileName(), "");
+}
+
+TEST_F(AlbumCommandTest, NewAlbumOnAnUnsavedAlbumFollowsTheAnswer)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        Start();
+        MakeUnsaved();
+        dialogs.shown.clear();
+        dialogs.yesNo.push_back(yes);
+        Trigger("itmNew");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, "The current album has not been saved. Are you sure you "
+                                         "want to create a new one?");
+        if (yes) {
+            EXPECT_TRUE(ListTexts().isEmpty());
+            EXPECT_TRUE(window->Album().GetSaved());
+            EXPECT_EQ(ViewCaption(), kNoPhotos);
+        } else {
+            EXPECT_EQ(ListTexts(), QStringList({"a.jpg", "b.jpg"}));
+            EXPECT_EQ(List()->currentRow(), 1);
+            EXPECT_EQ(ShownFile(), "b.jpg");
+            EXPECT_FALSE(window->Album().GetSaved());
+        }
+    }
+}
+
+TEST_F(AlbumCommandTest, OpenOnAnUnsavedAlbumAsksFirst)
+{
+    MakeUnsaved();
+    dialogs.yesNo.push_back(false);
+    Trigger("itmOpen"); // No: no dialog follows (an unscripted one would throw)
+    EXPECT_EQ(dialogs.shown.back().text, "The current album has not been saved. Are you sure you "
+                                         "want to open a new one?");
+
+    dialogs.yesNo.push_back(true);
+    dialogs.fileNames.push_back(QString()); // the dialog is cancelled
+    Trigger("itmOpen");
+    EXPECT_EQ(dialogs.filters.back(), "Zendrik Files (*.alb)");
+    EXPECT_EQ(ListTexts(), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(window->Album().GetPhotoCount(), 2);
+    EXPECT_FALSE(window->Album().GetSaved());
+}
+
+TEST_F(AlbumCommandTest, OpeningAnAlbumShowsItsFirstPhoto)
+{
+    struct Case {
+        int photos;
+        bool moveDown;
+    };
+    for (Case c : {Case{3, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.photos);
+        OpenPhotos(c.photos);
+        EXPECT_EQ(ListTexts().size(), c.photos);
+        EXPECT_EQ(List()->currentRow(), 0);
+        EXPECT_EQ(ShownFile(), "p0.jpg");
+        EXPECT_TRUE(EditPanel()->isVisibleTo(window.get()));
+        EXPECT_TRUE(Preview()->HasPicture());
+        EXPECT_EQ(ViewCaption(), "");
+        for (const char* name : {"itmRemove", "itmNextPhoto", "itmPrevPhoto"})
+            EXPECT_TRUE(Enabled(name)) << name;
+        EXPECT_FALSE(Enabled("itmMoveUp"));
+        EXPECT_EQ(Enabled("itmMoveDown"), c.moveDown);
+        EXPECT_TRUE(window->Album().GetSaved());
+    }
+}
+
+TEST_F(AlbumCommandTest, OpeningAnAlbumWithoutPhotosShowsTheEmptyView)
+{
+    OpenPhotos(2);
+    dialogs.fileNames.push_back(QString::fromStdString(MakeAlbum("empty.alb", {})));
+    Trigger("itmOpen");
+    ExpectEmptyView();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(AlbumCommandTest, BlankTitlesShowTheBareFileNameInTheList)
+{
+    // (The album file trims its values, so blanks only come as an empty title.)
+    std::string album = MakeAlbum("titles.alb", {{"a.jpg", "", ""}, {"b.jpg", "Plain", ""}});
+    window->OpenAlbum(album);
+    EXPECT_EQ(ListTexts(), QStringList({"a.jpg", "Plain"}));
+}
+
+TEST_F(AlbumCommandTest, AFailedOpenLeavesTheListEmpty)
+{
+    OpenPhotos(2);
+    // Reading this file fails even for root.
+    EXPECT_THROW(window->OpenAlbum("/proc/self/mem"), files::FileError);
+    EXPECT_TRUE(ListTexts().isEmpty());
+    EXPECT_EQ(ViewCaption(), kNoPhotos);
+    EXPECT_EQ(window->CurrentPhoto(), nullptr);
+}
+
+TEST_F(AlbumCommandTest, SaveWithoutAFileNameAsksForOne)
+{
+    for (const std::string& fileName : {std::string(), std::string(" \t ")}) {
+        SCOPED_TRACE("file name \"" + fileName + "\"");
+        Start();
+        MakeUnsaved();
+        window->Album().SetFileName(fileName);
+        dialogs.fileNames.push_back(QString()); // cancelled: nothing written
+        Trigger("itmSave");
+        EXPECT_EQ(dialogs.filters.back(), "Zendrik Files (*.alb)");
+        EXPECT_FALSE(window->Album().GetSaved());
+
+        dialogs.fileNames.push_back(QString::fromStdString(dir.File("saved.alb")));
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(window->Album().GetFileName(), dir.File("saved.alb"));
+        EXPECT_NE(dir.Read("saved.alb").find("b.jpg"), std::string::npos);
+    }
+}
+
+TEST_F(AlbumCommandTest, SaveWritesToTheAlbumsOwnFileWithoutAsking)
+{
+    OpenPhotos(2);
+    Trigger("itmRemove");
+    ASSERT_FALSE(window->Album().GetSaved());
+    Trigger("itmSave");
+    EXPECT_TRUE(window->Album().GetSaved());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(dir.Read("photos.alb").find("p0.jpg"), std::string::npos);
+}
+
+TEST_F(AlbumCommandTest, SaveAsReplacesAnExistingFileWithoutAQuestion)
+{
+    MakeUnsaved();
+    dir.Write("old.alb", "old contents");
+    dialogs.fileNames.push_back(QString::fromStdString(dir.File("old.alb")));
+    Trigger("itmSaveAs");
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(window->Album().GetSaved());
+    EXPECT_NE(dir.Read("old.alb").find("a.jpg"), std::string::npos);
+}
+
+TEST_F(AlbumCommandTest, SaveErrorsReachTheErrorBoxAndLeaveTheAlbumUnsaved)
+{
+    ShowActive();
+    MakeUnsaved();
+    const std::string target = dir.File("missing-folder/album.alb");
+    dialogs.fileNames.push_back(QString::fromStdString(target));
+    // Through the tool button, so the error travels the way a click's does.
+    QTest::mouseClick(Find<QToolButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_TRUE(dialogs.shown[0].text.contains("album.alb")) << dialogs.shown[0].text.toStdString();
+    EXPECT_FALSE(window->Album().GetSaved());
+    EXPECT_EQ(window->Album().GetFileName(), target);
+}
+
+TEST_F(AlbumCommandTest, FileNamesTheCodePageCannotHoldAreRefused)
+{
+    // This test program keeps ISO-8859-1, which has no euro sign.
+    const QString unusable = QString::fromStdString(dir.Str()) + QStringLiteral("/\u20AC.alb");
+    MakeUnsaved();
+    dialogs.fileNames.push_back(unusable);
+    Trigger("itmSaveAs");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_EQ(dialogs.shown[0].text, UnusableFileNameText(unusable));
+    EXPECT_FALSE(window->Album().GetSaved());
+    EXPECT_FALSE(QFileInfo::exists(unusable));
+
+    dialogs.yesNo.push_back(true);
+    dialogs.fileNames.push_back(unusable);
+    Trigger("itmOpen");
+    EXPECT_EQ(dialogs.shown.back().kind, "error");
+    EXPECT_EQ(ListTexts(), QStringList({"a.jpg", "b.jpg"}));
+}
+
+TEST_F(AlbumCommandTest, ClosingAnUnsavedAlbumFollowsTheQuitQuestion)
+{
+    MakeUnsaved();
+    dialogs.yesNo.push_back(false);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(dialogs.shown.back().text,
+              "The current album has not been saved. Are you sure you want to quit?");
+
+    Show();
+    dialogs.yesNo.push_back(false);
+    Trigger("itmExit");
+    EXPECT_TRUE(window->isVisible());
+
+    dialogs.yesNo.push_back(true);
+    Trigger("itmExit");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(dir.Exists("a.alb"));
+
+    // The window state is written all the same when the window goes.
+    window.reset();
+    EXPECT_EQ(registry.ReadValue("Settings", "ShowToolbar"), "1");
+}
+
+class HelpTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Start();
+    }
+};
+
+TEST_F(HelpTest, HelpContentsOpensTheHelpFileBesideTheProgram)
+{
+    programDir.Write("zendrik.chm", "help");
+    Trigger("itmHelp");
+    EXPECT_EQ(shell.opened, QStringList({QString::fromStdString(programDir.File("zendrik.chm"))}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(HelpTest, MissingHelpFileIsReportedWordForWord)
+{
+    std::filesystem::create_directory(programDir.Path() / "zendrik.chm"); // a folder is no file
+    Trigger("itmHelp");
+    EXPECT_TRUE(shell.opened.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_EQ(dialogs.shown[0].text, "The help file for could not be found. Please re-install "
+                                     "Zendrik to correct this problem.");
+}
+
+TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
+{
+    Trigger("itmWebsite");
+    Trigger("itmDonation");
+    EXPECT_EQ(shell.opened, QStringList({ProductWebsite(), DonationPage()}));
+}
+
+TEST_F(HelpTest, AboutAndStylesheetTemplateRunModallyAndAreFreedAfterwards)
+{
+    Show();
+    for (const char* item : {"itmAbout", "itmSettings"}) {
+        SCOPED_TRACE(item);
+        // Closes the modal window as soon as it is up, noting its owner.
+        QWidget* owner = nullptr;
+        bool seen = false;
+        std::function<void()> closer = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                QTimer::singleShot(10, closer);
+                return;
+            }
+            seen = true;
+            owner = modal->parentWidget();
+            modal->close();
+        };
+        QTimer::singleShot(0, closer);
+        Trigger(item);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(owner, window.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
+    }
+}

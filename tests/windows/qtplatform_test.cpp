@@ -1,0 +1,564 @@
+// The seams to the desktop: the settings key on QSettings, registry numbers
+// and flags, text at the code-page boundary, colours, the real message boxes
+// and the application's default error handler.
+
+#include "fakes.h"
+#include "qtplatform.h"
+#include "qtprinters.h"
+#include "tempdir.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+
+using namespace zendrik;
+
+// The error handler's tests throw through Qt Widgets' event dispatch on
+// purpose. The few Qt objects that are then never freed are suppressed in
+// .ci/lsan.supp by the Qt functions that made them, which only whole stacks
+// show: Qt is built without frame pointers. Used only under AddressSanitizer.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace {
+
+// ------------------------------------------------------ the settings key
+
+class SettingsKeyTest : public testing::Test {
+protected:
+    TempDir dir;
+    QString file = QString::fromStdString(dir.File("Zendrik.conf"));
+};
+
+TEST_F(SettingsKeyTest, ValuesComeBackThroughAnotherKeyOnTheSameFile)
+{
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"CurrentTip", "12"},       {"Padded", " 12 "},    {"Comma", "a,b"},
+        {"Equals", "x=y;z"},        {"Empty", ""},         {"Latin1", "Caf\xE9"},
+        {"Backslash", "C:\\Photos"}, {"Quote", "say \"hi\""},
+    };
+    {
+        QSettingsRegistryKey key(file);
+        for (const auto& [name, value] : values)
+            key.WriteValue("Settings", name, value);
+        key.WriteValue("WindowPos", "Top", "-40");
+    }
+    QSettingsRegistryKey key(file);
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(key.ReadValue("Settings", name), value) << name;
+    EXPECT_EQ(key.ReadValue("WindowPos", "Top"), "-40");
+    // The same name under the other sub-key is another value.
+    EXPECT_EQ(key.ReadValue("WindowPos", "CurrentTip"), std::nullopt);
+}
+
+TEST_F(SettingsKeyTest, SubKeysAreSectionsOfTheFileAndWritesReachItAtOnce)
+{
+    QSettingsRegistryKey key(file);
+    key.WriteValue("WindowPos", "Width", "640");
+    // Still open: the value must already be on disk.
+    const std::string text = dir.Read("Zendrik.conf");
+    EXPECT_NE(text.find("[WindowPos]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Width=640"), std::string::npos) << text;
+}
+
+TEST_F(SettingsKeyTest, MissingAndNonStringValuesCountAsAbsent)
+{
+    dir.Write("Zendrik.conf", "[Settings]\nShowTips=1, 0\nMaximized=\nCurrentTip=3\n");
+    QSettingsRegistryKey key(file);
+    EXPECT_EQ(key.ReadValue("Settings", "ShowTips"), std::nullopt); // a list
+    EXPECT_EQ(key.ReadValue("Settings", "Maximized"), "");           // exists, empty
+    EXPECT_EQ(key.ReadValue("Settings", "CurrentTip"), "3");
+    EXPECT_EQ(key.ReadValue("Settings", "ShowToolbar"), std::nullopt);
+    EXPECT_EQ(key.ReadValue("WindowPos", "Top"), std::nullopt);
+    EXPECT_FALSE(ReadRegistryBool(key, "Settings", "ShowTips", false));
+}
+
+// ------------------------------------------------ registry numbers, flags
+
+TEST(RegistryNumbers, FollowTheNumberRule)
+{
+    struct Case {
+        std::string text;
+        int expected;
+    };
+    const int fallback = -77;
+    const Case cases[] = {
+        {"12", 12},     {" 12", 12},      {"  -5", -5},    {"-5", -5},     {"+7", 7},
+        {"$1F", 31},    {"x1F", 31},      {"X1f", 31},     {"0x1F", 31},   {"0X1f", 31},
+        {"12px", fallback}, {"12 ", fallback}, {"", fallback}, {" ", fallback}, {"1.5", fallback},
+        {"abc", fallback},  {"0x", fallback},  {"99999999999", fallback},
+    };
+    for (const Case& c : cases) {
+        MemoryRegistryKey key;
+        key.WriteValue("WindowPos", "Top", c.text);
+        EXPECT_EQ(ReadRegistryInteger(key, "WindowPos", "Top", fallback), c.expected)
+            << '"' << c.text << '"';
+    }
+    MemoryRegistryKey empty;
+    EXPECT_EQ(ReadRegistryInteger(empty, "WindowPos", "Top", fallback), fallback);
+}
+
+TEST(RegistryFlags, ZeroIsFalseAnyOtherNumberTrueAndTheRestTheDefault)
+{
+    struct Case {
+        std::optional<std::string> text;
+        bool defaultValue;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"0", true, false},        {"1", false, true},        {"2", false, true},
+        {"-1", false, true},       {"$0", true, false},       {" 0", true, false},
+        {"yes", true, true},       {"yes", false, false},     {"", true, true},
+        {"", false, false},        {std::nullopt, true, true}, {std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        MemoryRegistryKey key;
+        if (c.text)
+            key.WriteValue("Settings", "ShowTips", *c.text);
+        EXPECT_EQ(ReadRegistryBool(key, "Settings", "ShowTips", c.defaultValue), c.expected)
+            << '"' << c.text.value_or("(missing)") << "\" default " << c.defaultValue;
+    }
+}
+
+// --------------------------------------------------------- text and colours
+
+TEST(ErrorText, AddsAFullStopAfterALetterOrDigitOnly)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Could not create directory", "Could not create directory."},
+        {"Invalid Photo Size Selected.", "Invalid Photo Size Selected."},
+        {"Error 42", "Error 42."},
+        {"Caf\u00e9", "Caf\u00e9."},
+        {"Really?", "Really?"},
+        {"Cannot open file \"a.css\"", "Cannot open file \"a.css\""},
+        {"Trailing blank ", "Trailing blank "},
+        {"", ""},
+    };
+    for (const auto& [message, expected] : cases)
+        EXPECT_EQ(ErrorText(message), expected) << message.toStdString();
+}
+
+TEST(CodePageText, CrossesTheBoundaryInTheBuildsCodePage)
+{
+    // The tests are built for ISO-8859-1.
+    EXPECT_EQ(ToCore(QString::fromUtf8("Caf\u00e9 \u00dcber")), "Caf\xE9 \xDC" "ber");
+    EXPECT_EQ(FromCore("Caf\xE9"), QString::fromUtf8("Caf\u00e9"));
+    // A character the code page lacks becomes "?".
+    EXPECT_EQ(ToCore(QString::fromUtf8("5 \u20ac and \u0142")), "5 ? and ?");
+    // Every code-page byte survives the round trip.
+    std::string allBytes;
+    for (int byte = 1; byte < 256; ++byte)
+        allBytes += static_cast<char>(byte);
+    EXPECT_EQ(ToCore(FromCore(allBytes)), allBytes);
+}
+
+TEST(CodePageText, PathsTheCodePageCannotHoldAreRefused)
+{
+    EXPECT_EQ(PathToCore(QString::fromUtf8("/tmp/caf\u00e9.css")), "/tmp/caf\xE9.css");
+    EXPECT_EQ(PathToCore(QString::fromUtf8("/tmp/\u20ac.css")), std::nullopt);
+    EXPECT_TRUE(UnusableFileNameText("/tmp/x.css").contains("\"/tmp/x.css\""));
+}
+
+TEST(WindowsColours, AreBlueGreenRedFromTheHighByteDown)
+{
+    EXPECT_EQ(ColorFromWindows(clNavy), QColor(0, 0, 128));
+    EXPECT_EQ(ColorFromWindows(clBlue), QColor(0, 0, 255));
+    EXPECT_EQ(ColorFromWindows(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromWindows(0x563412), QColor(0x12, 0x34, 0x56));
+    // The high byte is not part of the colour.
+    EXPECT_EQ(ColorFromWindows(0x02563412), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(ColorToWindows(QColor(0x12, 0x34, 0x56)), 0x563412);
+    EXPECT_EQ(ColorToWindows(ColorFromWindows(0xC0FFEE)), 0xC0FFEE);
+}
+
+// -------------------------------------------------------- real message boxes
+
+// Runs `answer` on the message box once it is up, while `ask` waits in it.
+template <typename Result>
+Result AnswerBox(const std::function<Result()>& ask,
+                 const std::function<void(QMessageBox&)>& answer)
+{
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        answer(*box);
+    });
+    poll.start();
+    return ask();
+}
+
+QAbstractButton* ButtonByText(QMessageBox& box, const QString& text)
+{
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text)
+            return button;
+    ADD_FAILURE() << "no button " << text.toStdString();
+    return nullptr;
+}
+
+TEST(OverwriteQuestion, IsAWarningWithFourButtonsInTheirOrder)
+{
+    QtDialogs dialogs;
+    QStringList texts;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString question;
+    AnswerBox<OverwriteAnswer>(
+        [&] { return dialogs.AskOverwrite(nullptr, "The file exists. Replace it?"); },
+        [&](QMessageBox& box) {
+            caption = box.windowTitle();
+            icon = box.icon();
+            question = box.text();
+            QList<QAbstractButton*> buttons = box.buttons();
+            std::sort(buttons.begin(), buttons.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapTo(&box, QPoint()).x() < b->mapTo(&box, QPoint()).x();
+            });
+            for (QAbstractButton* button : buttons)
+                texts << button->text();
+            ButtonByText(box, "&Yes")->click();
+        });
+    EXPECT_EQ(caption, "Warning");
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(question, "The file exists. Replace it?");
+    EXPECT_EQ(texts, QStringList({"&Yes", "&No", "N&o to All", "Yes to &All"}));
+}
+
+TEST(OverwriteQuestion, AnswersByButtonKeyAndCloseBox)
+{
+    struct Case {
+        const char* how;
+        std::function<void(QMessageBox&)> act;
+        OverwriteAnswer expected;
+    };
+    auto click = [](const char* text) {
+        return [text](QMessageBox& box) { ButtonByText(box, text)->click(); };
+    };
+    const Case cases[] = {
+        {"Yes", click("&Yes"), OverwriteAnswer::Yes},
+        {"No", click("&No"), OverwriteAnswer::No},
+        {"No to All", click("N&o to All"), OverwriteAnswer::NoToAll},
+        {"Yes to All", click("Yes to &All"), OverwriteAnswer::YesToAll},
+        {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); },
+         OverwriteAnswer::Yes},
+        {"Esc", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+         OverwriteAnswer::No},
+        {"close box", [](QMessageBox& box) { box.close(); }, OverwriteAnswer::Closed},
+    };
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        const OverwriteAnswer answer = AnswerBox<OverwriteAnswer>(
+            [&] { return dialogs.AskOverwrite(nullptr, "Replace?"); }, c.act);
+        EXPECT_EQ(answer, c.expected) << c.how;
+    }
+}
+
+TEST(MessageBoxes, AreCaptionedZendrikWithTheirIconAndButtons)
+{
+    QtDialogs dialogs;
+    struct Seen {
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+    };
+    auto look = [](Seen& seen, QMessageBox::StandardButton press) {
+        return [&seen, press](QMessageBox& box) {
+            seen = {box.windowTitle(), box.icon(), box.standardButtons()};
+            box.button(press)->click();
+        };
+    };
+
+    Seen yes, no, information, error;
+    EXPECT_TRUE(AnswerBox<bool>([&] { return dialogs.AskYesNo(nullptr, "Sure?"); },
+                                look(yes, QMessageBox::Yes)));
+    EXPECT_FALSE(AnswerBox<bool>([&] { return dialogs.AskYesNo(nullptr, "Sure?"); },
+                                 look(no, QMessageBox::No)));
+    AnswerBox<bool>([&] { dialogs.ShowInformation(nullptr, "Note"); return true; },
+                    look(information, QMessageBox::Ok));
+    AnswerBox<bool>([&] { dialogs.ShowError(nullptr, "Failed."); return true; },
+                    look(error, QMessageBox::Ok));
+
+    EXPECT_EQ(yes.caption, "Zendrik");
+    EXPECT_EQ(yes.icon, QMessageBox::Question);
+    EXPECT_EQ(yes.buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(information.caption, "Zendrik");
+    EXPECT_EQ(information.icon, QMessageBox::Information);
+    EXPECT_EQ(information.buttons, QMessageBox::Ok);
+    EXPECT_EQ(error.caption, "Zendrik");
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.buttons, QMessageBox::Ok);
+}
+
+// ------------------------------------------------------ real file dialogs
+
+// Acts on the modal windows of one call as they come up, one step per window;
+// whatever is still open afterwards is cancelled so that no test can hang.
+class ModalScript {
+public:
+    using Step = std::function<void(QWidget&)>;
+
+    explicit ModalScript(std::vector<Step> steps) : FSteps(std::move(steps))
+    {
+        FPoll.setInterval(5);
+        QObject::connect(&FPoll, &QTimer::timeout, [this] { Poll(); });
+        FPoll.start();
+    }
+    bool Done() const { return FNext == FSteps.size(); }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == FLast)
+            return;
+        FLast = modal;
+        // Acted on from a timer of its own: a step that opens the next modal
+        // window must not block this poll, which Qt does not run nested.
+        QPointer<QWidget> target(modal);
+        if (FNext < FSteps.size()) {
+            QTimer::singleShot(0, modal, [this, target, step = FNext++] {
+                if (target)
+                    FSteps[step](*target);
+            });
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        }
+    }
+
+    std::vector<Step> FSteps;
+    size_t FNext = 0;
+    QWidget* FLast = nullptr;
+    QTimer FPoll;
+};
+
+// Types `name` into the file dialog's name box and presses its accept
+// button, as a user does.
+ModalScript::Step Choose(const QString& name, const QString& folder = {})
+{
+    return [name, folder](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        ASSERT_NE(dialog, nullptr) << modal.metaObject()->className();
+        if (!folder.isEmpty())
+            dialog->setDirectory(folder);
+        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(nameBox, nullptr);
+        nameBox->setText(name);
+        static_cast<QDialog*>(dialog)->accept(); // what the Open or Save button does
+    };
+}
+
+class FileDialogTest : public testing::Test {
+protected:
+    TempDir dir;
+    QString In(const char* name) const { return QString::fromStdString(dir.File(name)); }
+    QtDialogs dialogs;
+};
+
+// Each call gets a script of its own, gone before the next call opens.
+TEST_F(FileDialogTest, SaveAddsTheDefaultSuffixOnlyWhenOneIsGiven)
+{
+    {
+        ModalScript script({Choose(In("holiday"))});
+        EXPECT_EQ(dialogs.GetSaveFileName(nullptr, "Zendrik Files (*.alb)", "alb", false),
+                  In("holiday.alb"));
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        ModalScript script({Choose(In("copy"))});
+        EXPECT_EQ(dialogs.GetSaveFileName(nullptr, "Cascading Style Sheets (*.css);;All Files (*)",
+                                          "", true),
+                  In("copy"));
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+TEST_F(FileDialogTest, SaveAsksBeforeReplacingOnlyWhenTold)
+{
+    dir.Write("album.alb", "x");
+    {
+        ModalScript script({Choose(In("album.alb"))});
+        EXPECT_EQ(dialogs.GetSaveFileName(nullptr, "Zendrik Files (*.alb)", "alb", false),
+                  In("album.alb"));
+        EXPECT_TRUE(script.Done());
+    }
+    {
+        QString question;
+        ModalScript script({Choose(In("album.alb")), [&](QWidget& modal) {
+                                auto* box = qobject_cast<QMessageBox*>(&modal);
+                                ASSERT_NE(box, nullptr);
+                                question = box->text();
+                                box->button(QMessageBox::Yes)->click();
+                            }});
+        EXPECT_EQ(dialogs.GetSaveFileName(nullptr, "Zendrik Files (*.alb)", "alb", true),
+                  In("album.alb"));
+        EXPECT_TRUE(script.Done());
+        EXPECT_TRUE(question.contains("album.alb")) << question.toStdString();
+    }
+}
+
+TEST_F(FileDialogTest, OpenTakesOnlyExistingFilesAndCancelGivesNothing)
+{
+    dir.Write("a.jpg", "x");
+    dir.Write("b.jpeg", "x");
+    {
+        ModalScript script({Choose("\"a.jpg\" \"b.jpeg\"", QString::fromStdString(dir.Str()))});
+        QStringList chosen = dialogs.GetOpenFileNames(nullptr, "JPEG Image File (*.jpg *.jpeg)");
+        std::sort(chosen.begin(), chosen.end());
+        EXPECT_EQ(chosen, QStringList({In("a.jpg"), In("b.jpeg")}));
+    }
+    {
+        // A missing file is not taken: the dialog stays until it is cancelled.
+        ModalScript script({Choose(In("absent.css"))});
+        EXPECT_EQ(dialogs.GetOpenFileName(nullptr, "Cascading Style Sheets (*.css);;All Files (*)",
+                                          ""),
+                  QString());
+        EXPECT_TRUE(script.Done());
+    }
+}
+
+TEST_F(FileDialogTest, EachKindOfDialogShowsWhatWasLastChosenInIt)
+{
+    dir.Write("first.alb", "x");
+    {
+        ModalScript script({Choose(In("first.alb"))});
+        ASSERT_EQ(dialogs.GetOpenFileName(nullptr, "Zendrik Files (*.alb)", "alb"),
+                  In("first.alb"));
+    }
+    auto lookAt = [](QStringList& selected) {
+        return [&selected](QWidget& modal) {
+            selected = qobject_cast<QFileDialog*>(&modal)->selectedFiles();
+            qobject_cast<QDialog*>(&modal)->reject();
+        };
+    };
+    QStringList openSelected, saveSelected;
+    {
+        ModalScript script({lookAt(openSelected)});
+        EXPECT_EQ(dialogs.GetOpenFileName(nullptr, "Zendrik Files (*.alb)", "alb"), QString());
+    }
+    EXPECT_EQ(openSelected, QStringList{In("first.alb")});
+    {
+        // The save dialog keeps a memory of its own.
+        ModalScript script({lookAt(saveSelected)});
+        dialogs.GetSaveFileName(nullptr, "Zendrik Files (*.alb)", "alb", false);
+    }
+    EXPECT_FALSE(saveSelected.contains(In("first.alb")));
+}
+
+// ------------------------------------------------- the default error handler
+
+// The application's error boxes go to a fake that lives as long as the
+// application does.
+class DefaultErrorHandler : public testing::Test {
+protected:
+    static FakeDialogs& Errors()
+    {
+        static FakeDialogs errors;
+        return errors;
+    }
+    void SetUp() override
+    {
+        Errors().shown.clear();
+        App().SetDialogs(Errors());
+    }
+    static ZendrikApplication& App() { return *static_cast<ZendrikApplication*>(qApp); }
+    static QStringList ErrorTexts()
+    {
+        QStringList texts;
+        for (const auto& box : Errors().shown) {
+            EXPECT_EQ(box.kind, "error");
+            texts << box.text;
+        }
+        return texts;
+    }
+};
+
+TEST_F(DefaultErrorHandler, AnExceptionInAClickHandlerBecomesOneErrorBoxAndTheProgramGoesOn)
+{
+    QPushButton button("Go");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] {
+        ++clicks;
+        throw std::runtime_error("Could not create directory");
+    });
+    button.show();
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(ErrorTexts(), QStringList{"Could not create directory."});
+
+    // The button still works and the next failure is reported in its turn.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(ErrorTexts(),
+              QStringList({"Could not create directory.", "Could not create directory."}));
+}
+
+TEST_F(DefaultErrorHandler, ATimerStepThatThrowsIsReportedInTheCodePagesText)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        throw std::runtime_error("Caf\xE9 is closed.");
+    });
+    QTRY_VERIFY(ran);
+    EXPECT_EQ(ErrorTexts(), QStringList{QString::fromUtf8("Caf\u00e9 is closed.")});
+}
+
+TEST_F(DefaultErrorHandler, SomethingThatIsNoStandardExceptionStillGetsABox)
+{
+    QPushButton button("Go");
+    QObject::connect(&button, &QPushButton::clicked, [] { throw 42; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(ErrorTexts().size(), 1);
+    EXPECT_FALSE(ErrorTexts().front().isEmpty());
+}
+
+// An error box that raises an error of its own while it is up, as a timer
+// firing inside the box's message loop would.
+class ThrowingErrorBox : public FakeDialogs {
+public:
+    void ShowError(QWidget* parent, const QString& text) override
+    {
+        FakeDialogs::ShowError(parent, text);
+        QPushButton button;
+        QObject::connect(&button, &QPushButton::clicked,
+                         [] { throw std::runtime_error("again"); });
+        QTest::mouseClick(&button, Qt::LeftButton);
+        throw std::runtime_error("the box itself failed");
+    }
+};
+
+TEST_F(DefaultErrorHandler, AnErrorWhileTheErrorBoxIsUpOpensNoFurtherBox)
+{
+    static ThrowingErrorBox box;
+    box.shown.clear();
+    App().SetDialogs(box);
+
+    QPushButton button("Go");
+    QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("first"); });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown.front().text, "first.");
+
+    // Once the box is gone, the next error is shown again.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(box.shown.size(), 2u);
+    App().SetDialogs(Errors());
+}
+
+} // namespace

@@ -1,0 +1,1243 @@
+#include "main.h"
+
+#include "HyperLbl.h"
+#include "about.h"
+#include "files.h"
+#include "globalconstants.h"
+#include "inifile.h"
+#include "settings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace zendrik {
+
+namespace {
+
+const QString kNoPhotos = QStringLiteral("There are currently no photos in this album.");
+const QString kPhotoError = QStringLiteral("Error displaying photo.");
+const QString kErrorLoadingTips = QString::fromLatin1(kDefaultTipText);
+const QString kAlbumFilter = QStringLiteral("Zendrik Files (*.alb)");
+const QString kAlbumSuffix = QStringLiteral("alb");
+const QString kPhotoFilter = QStringLiteral("JPEG Image File (*.jpg *.jpeg)");
+const QString kNewQuestion = QStringLiteral(
+    "The current album has not been saved. Are you sure you want to create a new one?");
+const QString kOpenQuestion = QStringLiteral(
+    "The current album has not been saved. Are you sure you want to open a new one?");
+const QString kQuitQuestion =
+    QStringLiteral("The current album has not been saved. Are you sure you want to quit?");
+const QString kClearTitlesQuestion = QStringLiteral(
+    "This will remove the titles for all the photos in the album. Are you sure you want to do "
+    "this?");
+const QString kNoHelpFile = QStringLiteral(
+    "The help file for could not be found. Please re-install Zendrik to correct this problem.");
+
+const char* const kTipsFileName = "tips.ini";
+const char* const kHelpFileName = "zendrik.chm";
+
+// The layout's sizes in pixels.
+constexpr int kClientWidth = 613;
+constexpr int kClientHeight = 499;
+constexpr int kSideBarWidth = 160;
+constexpr int kSplitterWidth = 5;
+constexpr int kTipsHeight = 75;
+constexpr int kEditInfoHeight = 138;
+constexpr int kFontHeight = 11;
+
+// The photo list keeps a pointer to the album's photo in each item.
+constexpr int kPhotoRole = Qt::UserRole;
+
+// Keeps child controls at fixed distances from chosen edges of their
+// parent's inside, as the layout places them at the parent's design size.
+class EdgeAnchors : public QObject {
+public:
+    EdgeAnchors(QFrame* parent, QSize designSize)
+        : QObject(parent), FParent(parent), FDesignSize(designSize)
+    {
+        parent->installEventFilter(this);
+    }
+
+    void Place(QWidget* child, QRect designRect, Qt::Edges edges)
+    {
+        FItems.push_back({child, designRect, edges});
+        Apply(FItems.back());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FParent && event->type() == QEvent::Resize)
+            for (const Item& item : FItems)
+                Apply(item);
+        return false;
+    }
+
+private:
+    struct Item {
+        QWidget* child;
+        QRect rect;
+        Qt::Edges edges;
+    };
+
+    // One axis: the offset and length for a parent that grew by `growth`.
+    static std::pair<int, int> Span(int offset, int length, int growth, bool nearEdge,
+                                    bool farEdge)
+    {
+        if (farEdge && nearEdge)
+            return {offset, std::max(0, length + growth)};
+        if (farEdge)
+            return {offset + growth, length};
+        return {offset, length};
+    }
+
+    void Apply(const Item& item) const
+    {
+        QRect inside = FParent->contentsRect();
+        auto [x, width] = Span(item.rect.x(), item.rect.width(),
+                               inside.width() - FDesignSize.width(),
+                               item.edges & Qt::LeftEdge, item.edges & Qt::RightEdge);
+        auto [y, height] = Span(item.rect.y(), item.rect.height(),
+                                inside.height() - FDesignSize.height(),
+                                item.edges & Qt::TopEdge, item.edges & Qt::BottomEdge);
+        item.child->setGeometry(inside.x() + x, inside.y() + y, width, height);
+    }
+
+    QFrame* FParent;
+    QSize FDesignSize;
+    std::vector<Item> FItems;
+};
+
+QIcon Glyph(const QString& name)
+{
+    return QIcon(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+}
+
+QFont LinkLabelFont()
+{
+    QFont font = LayoutFont(QStringLiteral("MS Shell Dlg 2"), kFontHeight);
+    font.setUnderline(true);
+    return font;
+}
+
+// The text of a photo's list item: its title untrimmed, or the bare file
+// name when the title is blank.
+QString ListText(const TPhotograph& photo)
+{
+    std::string title = photo.GetTitle();
+    if (IsBlank(title))
+        return FromCore(files::ExtractFileName(photo.GetFileName()));
+    return FromCore(title);
+}
+
+// Captions keep their line breaks as CR LF; the memo works with LF.
+QString MemoText(const std::string& caption)
+{
+    QString text = FromCore(caption);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string CoreCaption(QString memoText)
+{
+    memoText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ToCore(memoText);
+}
+
+// True for names ending ".jpg" or ".jpeg" in any letter case: the text from
+// the last dot, when no path delimiter follows it.
+bool IsJpegName(const QString& path)
+{
+    qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    QString extension = path.mid(dot);
+    for (QChar& c : extension) {
+        if (c.unicode() < 128 && files::IsDelimiter(static_cast<char>(c.unicode())))
+            return false;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() - 'A' + 'a');
+    }
+    return extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg");
+}
+
+// The local files a drop carries, in drop order.
+QStringList LocalFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile());
+    return paths;
+}
+
+// Files from the desktop are taken as a copy, or as a link when the source
+// offers nothing else; never as a move, which would let the source delete
+// them.
+bool AcceptAsCopy(QDropEvent* event)
+{
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else {
+        event->ignore();
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+// A whole number from the registry, or nothing when the value is missing or
+// no whole number; the reading rule is the one of ReadRegistryInteger.
+std::optional<int> StoredNumber(const RegistryKey& key, const std::string& subKey,
+                                const std::string& name)
+{
+    std::optional<std::string> text = key.ReadValue(subKey, name);
+    if (!text)
+        return std::nullopt;
+    return ParseInteger(*text, /*allowBareX*/ true);
+}
+
+const char* Flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+} // namespace
+
+// ------------------------------------------------------------ TfrmZendrik
+
+TfrmZendrik::TfrmZendrik(const Services& services, const QStringList& arguments,
+                         QWidget* parent)
+    : QMainWindow(parent), FServices(services)
+{
+    setObjectName(QStringLiteral("frmZendrik"));
+    setFont(LayoutFont(QStringLiteral("Tahoma"), kFontHeight));
+    setWindowIcon(Glyph(QStringLiteral("zendrik")));
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+
+    splitMain = new QSplitter(Qt::Horizontal);
+    splitMain->setObjectName(QStringLiteral("splitMain"));
+    splitMain->setHandleWidth(kSplitterWidth);
+    splitMain->setChildrenCollapsible(false);
+    splitMain->addWidget(CreateSideBar());
+    splitMain->addWidget(CreatePhotoArea());
+    splitMain->setStretchFactor(1, 1);
+
+    // The tips panel's splitter: hidden with the panel, since a splitter
+    // hides the handle of a hidden widget.
+    splitTips = new QSplitter(Qt::Vertical, this);
+    splitTips->setObjectName(QStringLiteral("splitTips"));
+    splitTips->setHandleWidth(kSplitterWidth);
+    splitTips->setChildrenCollapsible(false);
+    splitTips->addWidget(splitMain);
+    splitTips->addWidget(CreateTipsPanel());
+    splitTips->setStretchFactor(0, 1);
+    setCentralWidget(splitTips);
+
+    resize(kClientWidth, kClientHeight);
+    splitMain->setSizes({kSideBarWidth, kClientWidth - kSideBarWidth - kSplitterWidth});
+    splitTips->setSizes({kClientHeight, kTipsHeight});
+
+    FormCreate(arguments);
+}
+
+TfrmZendrik::~TfrmZendrik()
+{
+    // The controls outlive this object's members while the base class
+    // destroys them: none of their signals may reach it any more.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+
+    try {
+        SaveSettings();
+    } catch (const std::exception& error) {
+        FServices.dialogs.ShowError(nullptr, ErrorText(FromCore(error.what())));
+    }
+    // The members go in the stop sequence's order: tips, settings, album.
+}
+
+QAction* TfrmZendrik::NewAction(const char* name, const char* caption,
+                                void (TfrmZendrik::*handler)())
+{
+    auto* action = new QAction(QString::fromLatin1(caption), this);
+    action->setObjectName(QLatin1String(name));
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void TfrmZendrik::CreateActions()
+{
+    itmNew = NewAction("itmNew", "&New Album", &TfrmZendrik::btnNewClick);
+    itmOpen = NewAction("itmOpen", "&Open Album...", &TfrmZendrik::itmOpenClick);
+    itmSave = NewAction("itmSave", "&Save Album", &TfrmZendrik::itmSaveClick);
+    itmSaveAs = NewAction("itmSaveAs", "Save Album &As...", &TfrmZendrik::itmSaveAsClick);
+    // The generation wizard is not part of this program yet.
+    itmGenerate = NewAction("itmGenerate", "&Generate Album...", nullptr);
+    itmGenerate->setEnabled(false);
+    itmExit = NewAction("itmExit", "E&xit", &TfrmZendrik::itmExitClick);
+
+    itmAdd = NewAction("itmAdd", "&Add Photo", &TfrmZendrik::itmAddPhoto);
+    itmRemove = NewAction("itmRemove", "&Remove Photo", &TfrmZendrik::itmRemovePhoto);
+    itmMoveUp = NewAction("itmMoveUp", "Move Photo &Up", &TfrmZendrik::itmMoveUpClick);
+    itmMoveDown = NewAction("itmMoveDown", "Move Photo &Down", &TfrmZendrik::itmMoveDownClick);
+    itmNextPhoto = NewAction("itmNextPhoto", "&Next Photo", &TfrmZendrik::itmNextPhotoClick);
+    itmNextPhoto->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
+    itmPrevPhoto = NewAction("itmPrevPhoto", "&Previous Photo", &TfrmZendrik::itmPrevPhotoClick);
+    itmPrevPhoto->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    itmClearTitles = NewAction("itmClearTitles", "&Clear Photo Titles",
+                               &TfrmZendrik::itmClearTitlesClick);
+
+    // A checkable QAction ticks itself when triggered; here the handlers own
+    // the tick, so the self-tick is undone before they run.
+    itmToolbar = NewAction("itmToolbar", "&Toolbar", nullptr);
+    itmTips = NewAction("itmTips", "Tip of the &Day", nullptr);
+    for (auto [action, handler] : {std::pair{itmToolbar, &TfrmZendrik::itmToolbarClick},
+                                   std::pair{itmTips, &TfrmZendrik::itmTipsClick}}) {
+        action->setCheckable(true);
+        action->setChecked(true);
+        connect(action, &QAction::triggered, this, [this, action, handler](bool checked) {
+            action->setChecked(!checked);
+            (this->*handler)();
+        });
+    }
+    itmSettings = NewAction("itmSettings", "&Stylesheet Template", &TfrmZendrik::itmSettingsClick);
+
+    itmHelp = NewAction("itmHelp", "&Help Contents", &TfrmZendrik::itmHelpClick);
+    itmWebsite = NewAction("itmWebsite", "&Visit Product Website", &TfrmZendrik::itmWebsiteClick);
+    itmDonation = NewAction("itmDonation", "Make a &Donation", &TfrmZendrik::itmDonationClick);
+    itmAbout = NewAction("itmAbout", "&About", &TfrmZendrik::btnAboutClick);
+}
+
+void TfrmZendrik::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("tbMenu"));
+
+    auto addMenu = [bar](const char* name, const QString& caption,
+                         std::initializer_list<QAction*> items) {
+        QMenu* menu = bar->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        for (QAction* item : items) {
+            if (item)
+                menu->addAction(item);
+            else
+                menu->addSeparator();
+        }
+    };
+    addMenu("mnuFile", QStringLiteral("&File"),
+            {itmNew, itmOpen, itmSave, itmSaveAs, nullptr, itmGenerate, nullptr, itmExit});
+    addMenu("TBXSubmenuItem1", QStringLiteral("&Photos"),
+            {itmAdd, itmRemove, nullptr, itmMoveUp, itmMoveDown, nullptr, itmNextPhoto,
+             itmPrevPhoto, nullptr, itmClearTitles});
+    addMenu("mnuView", QStringLiteral("&View"), {itmToolbar, itmTips, nullptr, itmSettings});
+    addMenu("mnuHelp", QStringLiteral("&Help"),
+            {itmHelp, itmWebsite, itmDonation, nullptr, itmAbout});
+}
+
+void TfrmZendrik::SetButton(QToolBar* bar, QAction* action, const char* name, const char* caption,
+                            const char* hint, const char* glyph)
+{
+    // The action serves the menu item too: its text stays the menu's
+    // caption, while the button shows the glyph with the hint as tooltip.
+    action->setIconText(QString::fromLatin1(caption));
+    action->setToolTip(QString::fromLatin1(hint));
+    action->setIcon(Glyph(QString::fromLatin1(glyph)));
+    bar->addAction(action);
+    bar->widgetForAction(action)->setObjectName(QLatin1String(name));
+}
+
+void TfrmZendrik::CreateToolBar()
+{
+    tbMain = addToolBar(QStringLiteral("Tool Bar"));
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setMovable(true);
+    tbMain->setFloatable(true);
+    tbMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbMain->setIconSize(QSize(16, 16));
+
+    SetButton(tbMain, itmNew, "btnNew", "New", "Create a new album", "toolbar/new");
+    SetButton(tbMain, itmOpen, "btnOpen", "Open", "Open an existing album", "toolbar/open");
+    SetButton(tbMain, itmSave, "btnSave", "Save", "Save the current album", "toolbar/save");
+    tbMain->addSeparator();
+    SetButton(tbMain, itmGenerate, "btnGenerate", "Generate", "Generate the current album",
+              "toolbar/generate");
+    tbMain->addSeparator();
+    SetButton(tbMain, itmHelp, "btnHelp", "Help", "Display Help Contents", "toolbar/help");
+    SetButton(tbMain, itmAbout, "btnAbout", "About", "Display information about this program",
+              "toolbar/about");
+
+    // A Qt tool bar has no close button of its own: one at its far end,
+    // docked or floating.
+    auto* spacer = new QWidget(tbMain);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tbMain->addWidget(spacer);
+    auto* close = new QToolButton(tbMain);
+    close->setObjectName(QStringLiteral("btnCloseToolbar"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    tbMain->addWidget(close);
+    connect(close, &QToolButton::clicked, this, [this] {
+        tbMain->hide();
+        tbMainClose();
+    });
+
+    // However the tool bar is hidden or shown (also from the main window's
+    // own tool bar menu), the View menu's tick follows it.
+    connect(tbMain, &QToolBar::visibilityChanged, this,
+            [this] { itmToolbar->setChecked(!tbMain->isHidden()); });
+}
+
+QWidget* TfrmZendrik::CreateSideBar()
+{
+    auto* pnlSideBar = new QFrame;
+    pnlSideBar->setObjectName(QStringLiteral("pnlSideBar"));
+    auto* layout = new QVBoxLayout(pnlSideBar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* pnlHeader = new TCaptionPanel;
+    pnlHeader->setObjectName(QStringLiteral("pnlHeader"));
+    pnlHeader->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlHeader->setFixedHeight(17);
+    pnlHeader->SetCaption(QStringLiteral("My Photographs"));
+    layout->addWidget(pnlHeader);
+
+    lstPhotos = new TPhotoListBox;
+    lstPhotos->setObjectName(QStringLiteral("lstPhotos"));
+    layout->addWidget(lstPhotos, 1);
+    connect(lstPhotos, &QListWidget::currentRowChanged, this, &TfrmZendrik::lstPhotosClick);
+    connect(lstPhotos, &TPhotoListBox::mouseDown, this, [this] { FSelecting = true; });
+    connect(lstPhotos, &TPhotoListBox::keyDown, this, [this] { FSelecting = true; });
+    connect(lstPhotos, &TPhotoListBox::mouseUp, this, [this] { FSelecting = false; });
+    connect(lstPhotos, &TPhotoListBox::keyUp, this, [this] { FSelecting = false; });
+    connect(lstPhotos, &TPhotoListBox::dragEntered, this, &TfrmZendrik::lstPhotosDragEnter);
+    connect(lstPhotos, &TPhotoListBox::dragOver, this, &TfrmZendrik::lstPhotosDragOver);
+    connect(lstPhotos, &TPhotoListBox::dragDropped, this, &TfrmZendrik::lstPhotosDragDrop);
+    connect(lstPhotos, &TPhotoListBox::dragLeft, this, [this] { HighlightDropTarget(-1); });
+    connect(lstPhotos, &TPhotoListBox::dragFinished, this, [this] {
+        // The drag swallowed the button's release.
+        FSelecting = false;
+        HighlightDropTarget(-1);
+    });
+
+    tbPhotoTools = new QToolBar;
+    tbPhotoTools->setObjectName(QStringLiteral("tbPhotoTools"));
+    tbPhotoTools->setMovable(false);
+    tbPhotoTools->setFloatable(false);
+    tbPhotoTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tbPhotoTools->setIconSize(QSize(16, 16));
+    tbPhotoTools->setFixedHeight(26);
+    SetButton(tbPhotoTools, itmAdd, "btnAddPhoto", "Add Photo", "Add a new photograph",
+              "photo/add");
+    SetButton(tbPhotoTools, itmRemove, "btnRemovePhoto", "Remove Photo",
+              "Remove the selected photograph", "photo/remove");
+    tbPhotoTools->addSeparator();
+    SetButton(tbPhotoTools, itmMoveUp, "btnMovePhotoUp", "Move Up",
+              "Move the selected photograph up", "photo/moveup");
+    SetButton(tbPhotoTools, itmMoveDown, "btnMovePhotoDown", "Move Down",
+              "Move the selected photograph down", "photo/movedown");
+    layout->addWidget(tbPhotoTools);
+    return pnlSideBar;
+}
+
+QWidget* TfrmZendrik::CreatePhotoArea()
+{
+    pnlPhotoEdit = new TCaptionPanel;
+    pnlPhotoEdit->setObjectName(QStringLiteral("pnlPhotoEdit"));
+    pnlPhotoEdit->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pnlPhotoEdit->setBackgroundRole(QPalette::Dark);
+    pnlPhotoEdit->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(pnlPhotoEdit);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The margins keep the picture off the panel's edges and off the edit
+    // panel below it.
+    auto* margins = new QVBoxLayout;
+    margins->setContentsMargins(9, 9, 9, 10);
+    imgPhotoPreview = new TPhotoPreview;
+    imgPhotoPreview->setObjectName(QStringLiteral("imgPhotoPreview"));
+    imgPhotoPreview->setMinimumSize(1, 1);
+    margins->addWidget(imgPhotoPreview);
+    layout->addLayout(margins, 1);
+    layout->addWidget(CreateEditPanel());
+    return pnlPhotoEdit;
+}
+
+QWidget* TfrmZendrik::CreateEditPanel()
+{
+    auto* panel = new QFrame;
+    pnlEditInfo = panel;
+    panel->setObjectName(QStringLiteral("pnlEditInfo"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setBackgroundRole(QPalette::Window);
+    panel->setAutoFillBackground(true);
+    panel->setFixedHeight(kEditInfoHeight);
+    panel->hide();
+
+    auto* lblTitle = new QLabel(QStringLiteral("Photo Title:"), panel);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    edtTitle = new QLineEdit(panel);
+    edtTitle->setObjectName(QStringLiteral("edtTitle"));
+    auto* lblCaption = new QLabel(QStringLiteral("Photo Caption:"), panel);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    mmoCaption = new QPlainTextEdit(panel);
+    mmoCaption->setObjectName(QStringLiteral("mmoCaption"));
+    mmoCaption->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab goes on to the next control, as in any memo that takes no tabs.
+    mmoCaption->setTabChangesFocus(true);
+    setTabOrder(edtTitle, mmoCaption);
+
+    // The photo area is 448 pixels wide in the layout: the window less the
+    // side bar and its splitter, inside a border of one pixel.
+    auto* anchors = new EdgeAnchors(panel, QSize(446, kEditInfoHeight - 2));
+    const Qt::Edges topLeft = Qt::TopEdge | Qt::LeftEdge;
+    const Qt::Edges widening = topLeft | Qt::RightEdge;
+    anchors->Place(lblTitle, QRect(8, 9, 105, 13), topLeft);
+    anchors->Place(edtTitle, QRect(120, 9, 294, 21), widening);
+    anchors->Place(lblCaption, QRect(8, 41, 105, 13), topLeft);
+    anchors->Place(mmoCaption, QRect(120, 41, 294, 89), widening);
+
+    connect(edtTitle, &QLineEdit::textChanged, this, &TfrmZendrik::edtTitleExit);
+    connect(mmoCaption, &QPlainTextEdit::textChanged, this, &TfrmZendrik::mmoCaptionExit);
+    edtTitle->installEventFilter(this);
+    mmoCaption->installEventFilter(this);
+    return panel;
+}
+
+QWidget* TfrmZendrik::CreateTipsPanel()
+{
+    pnlTips = new QFrame;
+    pnlTips->setObjectName(QStringLiteral("pnlTips"));
+    pnlTips->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The window colour as the panel's own background colour: a background
+    // role of Base would turn its labels' text colour into Text, and the
+    // links would lose their colours.
+    QPalette colors = pnlTips->palette();
+    colors.setColor(QPalette::Window, colors.color(QPalette::Base));
+    pnlTips->setPalette(colors);
+    pnlTips->setAutoFillBackground(true);
+    pnlTips->setMinimumHeight(1);
+
+    auto* imgTip = new QLabel(pnlTips);
+    imgTip->setObjectName(QStringLiteral("imgTip"));
+    imgTip->setPixmap(Glyph(QStringLiteral("tip")).pixmap(16, 16));
+    auto* lblTipOfTheDay = new QLabel(QStringLiteral("Tip of the Day:"), pnlTips);
+    lblTipOfTheDay->setObjectName(QStringLiteral("lblTipOfTheDay"));
+    QFont bold = lblTipOfTheDay->font();
+    bold.setBold(true);
+    lblTipOfTheDay->setFont(bold);
+    lblTip = new QLabel(kErrorLoadingTips, pnlTips);
+    lblTip->setObjectName(QStringLiteral("lblTip"));
+    lblTip->setTextFormat(Qt::PlainText);
+    lblTip->setWordWrap(true);
+    lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto makeLink = [this](const char* name, const QString& caption) {
+        auto* link = new THyperLabel(pnlTips, FServices.shell);
+        link->setObjectName(QLatin1String(name));
+        link->setText(caption);
+        const QFont font = LinkLabelFont();
+        link->SetCurrentFont({font, ColorFromWindows(clBlue)});
+        link->SetHyperFont({font, ColorFromWindows(clRed)});
+        link->SetPressedFont({font, ColorFromWindows(clNavy)});
+        link->adjustSize();
+        return link;
+    };
+    lblHideTips = makeLink("lblHideTips", QStringLiteral("Hide Tips"));
+    lblNextTip = makeLink("lblNextTip", QStringLiteral("Next Tip >>"));
+    connect(lblHideTips, &THyperLabel::clicked, this, &TfrmZendrik::itmTipsClick);
+    connect(lblNextTip, &THyperLabel::clicked, this, &TfrmZendrik::lblNextTipClick);
+
+    // The panel spans the window's 613 pixels inside a border of one.
+    auto* anchors = new EdgeAnchors(pnlTips, QSize(kClientWidth - 2, kTipsHeight - 2));
+    const Qt::Edges topLeft = Qt::TopEdge | Qt::LeftEdge;
+    const Qt::Edges bottomRight = Qt::BottomEdge | Qt::RightEdge;
+    anchors->Place(imgTip, QRect(8, 8, 17, 17), topLeft);
+    anchors->Place(lblTipOfTheDay, QRect(QPoint(32, 8), lblTipOfTheDay->sizeHint()), topLeft);
+    anchors->Place(lblTip, QRect(32, 24, 566, 51), topLeft | bottomRight);
+    anchors->Place(lblHideTips, QRect(QPoint(487, 55), lblHideTips->size()), bottomRight);
+    anchors->Place(lblNextTip, QRect(QPoint(543, 55), lblNextTip->size()), bottomRight);
+    return pnlTips;
+}
+
+// ---------------------------------------------------------- start and stop
+
+void TfrmZendrik::FormCreate(const QStringList& arguments)
+{
+    setWindowTitle(QLatin1String(kProgramCaption));
+    FSettings = std::make_unique<TGlobalSettings>(FServices.programDirectory);
+    LoadSettings();
+    btnNewClick();
+    if (!arguments.isEmpty())
+        OpenCommandLineAlbum(arguments.front());
+}
+
+void TfrmZendrik::OpenCommandLineAlbum(const QString& argument)
+{
+    std::optional<std::string> fileName = PathToCore(argument);
+    if (!fileName) {
+        // Only a file that exists is worth a word.
+        if (QFileInfo(argument).isFile())
+            FServices.dialogs.ShowError(this, UnusableFileNameText(argument));
+        return;
+    }
+    if (!files::FileExists(*fileName))
+        return;
+    // No event loop runs yet to show the error, so it is shown here; the
+    // window starts with the empty album all the same.
+    try {
+        OpenAlbum(*fileName);
+    } catch (const std::exception& error) {
+        FServices.dialogs.ShowError(this, ErrorText(FromCore(error.what())));
+    }
+}
+
+void TfrmZendrik::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmZendrik::FormCloseQuery()
+{
+    return FAlbum->GetSaved() || FServices.dialogs.AskYesNo(this, kQuitQuestion);
+}
+
+// ---------------------------------------------------------- album commands
+
+void TfrmZendrik::btnNewClick()
+{
+    if (FAlbum && !FAlbum->GetSaved() && !FServices.dialogs.AskYesNo(this, kNewQuestion))
+        return;
+    NewAlbum();
+}
+
+void TfrmZendrik::NewAlbum()
+{
+    {
+        QSignalBlocker blocker(lstPhotos);
+        lstPhotos->clear();
+    }
+    ClearPhotoView();
+    FAlbum.reset();
+    FAlbum = std::make_unique<TAlbum>(FServices.registry);
+}
+
+void TfrmZendrik::itmOpenClick()
+{
+    if (!FAlbum->GetSaved() && !FServices.dialogs.AskYesNo(this, kOpenQuestion))
+        return;
+    QString chosen = FServices.dialogs.GetOpenFileName(this, kAlbumFilter, kAlbumSuffix);
+    if (chosen.isEmpty())
+        return;
+    if (std::optional<std::string> fileName = UsableFileName(chosen))
+        OpenAlbum(*fileName);
+}
+
+void TfrmZendrik::OpenAlbum(const std::string& FileName)
+{
+    {
+        QSignalBlocker blocker(lstPhotos);
+        lstPhotos->clear();
+    }
+    ClearPhotoView();
+
+    FAlbum->SetFileName(FileName);
+    FAlbum->Load();
+    const TPhotoList& photos = FAlbum->GetPhotographs();
+    for (int i = 0; i < photos.Count(); ++i)
+        AddListItem(photos[i]);
+
+    if (lstPhotos->count() > 0) {
+        SelectIndex(0);
+        ShowPhoto();
+        ShowEditPanel();
+        EnablePhotoCommands();
+    }
+    FAlbum->SetSaved(true);
+}
+
+void TfrmZendrik::itmSaveClick()
+{
+    if (IsBlank(FAlbum->GetFileName()))
+        itmSaveAsClick();
+    else
+        FAlbum->Save();
+}
+
+void TfrmZendrik::itmSaveAsClick()
+{
+    QString chosen = FServices.dialogs.GetSaveFileName(this, kAlbumFilter, kAlbumSuffix,
+                                                       /*confirmOverwrite*/ false);
+    if (chosen.isEmpty())
+        return;
+    if (std::optional<std::string> fileName = UsableFileName(chosen))
+        FAlbum->SaveToFile(*fileName);
+}
+
+void TfrmZendrik::itmExitClick()
+{
+    close();
+}
+
+std::optional<std::string> TfrmZendrik::UsableFileName(const QString& path)
+{
+    std::optional<std::string> fileName = PathToCore(path);
+    if (!fileName)
+        FServices.dialogs.ShowError(this, UnusableFileNameText(path));
+    return fileName;
+}
+
+// ---------------------------------------------------------- the photo view
+
+void TfrmZendrik::ShowPhoto()
+{
+    TPhotograph* photo = PhotoAt(SelectedIndex());
+    if (!photo || photo == FCurrentPhoto)
+        return;
+    FCurrentPhoto = photo;
+
+    pnlPhotoEdit->SetCaption(QString());
+    if (!imgPhotoPreview->LoadFromFile(FromCore(photo->GetFileName())))
+        pnlPhotoEdit->SetCaption(kPhotoError);
+
+    // Filling the boxes runs their change handlers, which store the same
+    // texts back and mark the album changed; showing a photo is no change.
+    bool saved = FAlbum->GetSaved();
+    edtTitle->setText(FromCore(photo->GetTitle()));
+    QString caption = MemoText(photo->GetCaption());
+    if (mmoCaption->toPlainText() != caption)
+        mmoCaption->setPlainText(caption);
+    FAlbum->SetSaved(saved);
+
+    UpdateMoveButtons();
+}
+
+void TfrmZendrik::ClearPhotoView()
+{
+    pnlEditInfo->hide();
+    imgPhotoPreview->Clear();
+    pnlPhotoEdit->SetCaption(kNoPhotos);
+    for (QAction* action : {itmRemove, itmMoveUp, itmMoveDown, itmNextPhoto, itmPrevPhoto})
+        action->setEnabled(false);
+    FCurrentPhoto = nullptr;
+}
+
+void TfrmZendrik::UpdateMoveButtons()
+{
+    int selected = SelectedIndex();
+    itmMoveDown->setEnabled(selected != lstPhotos->count() - 1);
+    itmMoveUp->setEnabled(selected != 0);
+}
+
+void TfrmZendrik::ShowEditPanel()
+{
+    pnlEditInfo->show();
+}
+
+void TfrmZendrik::EnablePhotoCommands()
+{
+    for (QAction* action : {itmRemove, itmNextPhoto, itmPrevPhoto})
+        action->setEnabled(true);
+}
+
+// ------------------------------------------------------------ photo list
+
+int TfrmZendrik::SelectedIndex() const
+{
+    return lstPhotos->currentRow();
+}
+
+void TfrmZendrik::SelectIndex(int index)
+{
+    // A selection set by the program is no user's click.
+    QSignalBlocker blocker(lstPhotos);
+    lstPhotos->setCurrentRow(index);
+}
+
+TPhotograph* TfrmZendrik::PhotoAt(int index) const
+{
+    QListWidgetItem* item = lstPhotos->item(index);
+    return item ? static_cast<TPhotograph*>(item->data(kPhotoRole).value<void*>()) : nullptr;
+}
+
+int TfrmZendrik::IndexOfObject(const TPhotograph* photo) const
+{
+    for (int i = 0; i < lstPhotos->count(); ++i)
+        if (photo && PhotoAt(i) == photo)
+            return i;
+    return -1;
+}
+
+void TfrmZendrik::AddListItem(TPhotograph* photo)
+{
+    auto* item = new QListWidgetItem(ListText(*photo));
+    item->setData(kPhotoRole, QVariant::fromValue(static_cast<void*>(photo)));
+    QSignalBlocker blocker(lstPhotos);
+    lstPhotos->addItem(item);
+}
+
+void TfrmZendrik::AddPhoto(const std::string& fileName)
+{
+    auto photo = std::make_unique<TPhotograph>();
+    photo->SetFileName(fileName);
+    AddListItem(FAlbum->GetPhotographs().Add(std::move(photo)));
+}
+
+void TfrmZendrik::AddPhotoFollowUp()
+{
+    EnablePhotoCommands();
+    pnlPhotoEdit->SetCaption(QString());
+    ShowEditPanel();
+    SelectIndex(lstPhotos->count() - 1);
+    ShowPhoto();
+    FAlbum->SetSaved(false);
+}
+
+void TfrmZendrik::MovePhoto(int from, int to)
+{
+    FAlbum->GetPhotographs().Move(from, to);
+    QSignalBlocker blocker(lstPhotos);
+    // The list takes the item back at once.
+    QListWidgetItem* item = lstPhotos->takeItem(from);
+    lstPhotos->insertItem(to, item);
+}
+
+void TfrmZendrik::itmAddPhoto()
+{
+    QStringList chosen = FServices.dialogs.GetOpenFileNames(this, kPhotoFilter);
+    if (chosen.isEmpty())
+        return;
+    for (const QString& path : chosen)
+        if (std::optional<std::string> fileName = UsableFileName(path))
+            AddPhoto(*fileName);
+    // Every chosen name may have been refused: an empty list shows nothing.
+    if (lstPhotos->count() > 0)
+        AddPhotoFollowUp();
+}
+
+void TfrmZendrik::DropFileTargetDrop(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!IsJpegName(path))
+            continue;
+        if (std::optional<std::string> fileName = UsableFileName(path))
+            AddPhoto(*fileName);
+    }
+    if (lstPhotos->count() == 0)
+        return;
+    AddPhotoFollowUp();
+}
+
+void TfrmZendrik::itmRemovePhoto()
+{
+    int index = SelectedIndex();
+    if (index < 0)
+        return;
+    TPhotograph* photo = PhotoAt(index);
+    FAlbum->GetPhotographs().Delete(FAlbum->GetPhotographs().IndexOf(photo));
+    if (FCurrentPhoto == photo)
+        FCurrentPhoto = nullptr;
+    {
+        QSignalBlocker blocker(lstPhotos);
+        std::unique_ptr<QListWidgetItem> item(lstPhotos->takeItem(index));
+    }
+    FAlbum->SetSaved(false);
+
+    if (lstPhotos->count() == 0) {
+        ClearPhotoView();
+        return;
+    }
+    SelectIndex(std::min(index, lstPhotos->count() - 1));
+    ShowPhoto();
+}
+
+void TfrmZendrik::itmMoveUpClick()
+{
+    int index = SelectedIndex();
+    if (index <= 0)
+        return;
+    MovePhoto(index, index - 1);
+    SelectIndex(index - 1);
+    UpdateMoveButtons();
+    FAlbum->SetSaved(false);
+}
+
+void TfrmZendrik::itmMoveDownClick()
+{
+    int index = SelectedIndex();
+    if (index < 0 || index >= lstPhotos->count() - 1)
+        return;
+    MovePhoto(index, index + 1);
+    SelectIndex(index + 1);
+    UpdateMoveButtons();
+    FAlbum->SetSaved(false);
+}
+
+void TfrmZendrik::itmNextPhotoClick()
+{
+    int count = lstPhotos->count();
+    if (count == 0)
+        return;
+    int index = SelectedIndex();
+    SelectIndex(index < count - 1 ? index + 1 : 0);
+    ShowPhoto();
+}
+
+void TfrmZendrik::itmPrevPhotoClick()
+{
+    int count = lstPhotos->count();
+    if (count == 0)
+        return;
+    int index = SelectedIndex();
+    SelectIndex(index <= 0 ? count - 1 : index - 1);
+    ShowPhoto();
+}
+
+void TfrmZendrik::lstPhotosClick()
+{
+    // Only the user's own mouse or key shows another photo; any other
+    // change of the selection is undone.
+    if (FSelecting)
+        ShowPhoto();
+    SelectIndex(IndexOfObject(FCurrentPhoto));
+}
+
+void TfrmZendrik::lstPhotosDragEnter(QDragEnterEvent* event)
+{
+    lstPhotosDragOver(event);
+    // Refusing the entry would keep every later move and the drop away from
+    // the list, and a drag in the list always enters over the dragged item,
+    // where it may not be dropped. The moves that follow decide.
+    if (lstPhotos->IsOwnDrag(event->mimeData()) || !LocalFiles(event->mimeData()).isEmpty())
+        event->accept();
+}
+
+void TfrmZendrik::lstPhotosDragOver(QDragMoveEvent* event)
+{
+    if (!lstPhotos->IsOwnDrag(event->mimeData())) {
+        // Files from the desktop may land anywhere on the list.
+        if (LocalFiles(event->mimeData()).isEmpty())
+            event->ignore();
+        else
+            AcceptAsCopy(event);
+        return;
+    }
+    int target = lstPhotos->ItemAtPos(event->position().toPoint());
+    HighlightDropTarget(target);
+    if (target != -1 && target != SelectedIndex()) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TfrmZendrik::lstPhotosDragDrop(QDropEvent* event)
+{
+    if (!lstPhotos->IsOwnDrag(event->mimeData())) {
+        QStringList paths = LocalFiles(event->mimeData());
+        if (paths.isEmpty()) {
+            event->ignore();
+            return;
+        }
+        if (AcceptAsCopy(event))
+            DropFileTargetDrop(paths);
+        return;
+    }
+
+    int target = lstPhotos->ItemAtPos(event->position().toPoint());
+    int source = SelectedIndex();
+    if (target == -1 || target == source || source == -1) {
+        // The same places the drag refuses.
+        event->ignore();
+        HighlightDropTarget(-1);
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    MovePhoto(source, target);
+    SelectIndex(target);
+    HighlightDropTarget(-1);
+    FAlbum->SetSaved(false);
+    UpdateMoveButtons();
+}
+
+void TfrmZendrik::HighlightDropTarget(int Index)
+{
+    if (Index == FDropIndex)
+        return;
+    FDropIndex = Index;
+    lstPhotos->SetDropHighlight(Index);
+}
+
+void TfrmZendrik::edtTitleExit()
+{
+    TPhotograph* photo = PhotoAt(SelectedIndex());
+    if (!photo)
+        return;
+    photo->SetTitle(ToCore(edtTitle->text()));
+    lstPhotos->item(SelectedIndex())->setText(ListText(*photo));
+    FAlbum->SetSaved(false);
+}
+
+void TfrmZendrik::mmoCaptionExit()
+{
+    TPhotograph* photo = PhotoAt(SelectedIndex());
+    if (!photo)
+        return;
+    photo->SetCaption(CoreCaption(mmoCaption->toPlainText()));
+    FAlbum->SetSaved(false);
+}
+
+void TfrmZendrik::itmClearTitlesClick()
+{
+    if (!FServices.dialogs.AskYesNo(this, kClearTitlesQuestion))
+        return;
+    for (int i = 0; i < lstPhotos->count(); ++i) {
+        TPhotograph* photo = PhotoAt(i);
+        photo->SetTitle(std::string());
+        lstPhotos->item(i)->setText(ListText(*photo));
+        edtTitle->setText(QString());
+        FAlbum->SetSaved(false);
+    }
+}
+
+bool TfrmZendrik::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != edtTitle && watched != mmoCaption)
+        return QMainWindow::eventFilter(watched, event);
+
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The boxes claim Ctrl+Right and Ctrl+Left for moving by words; the
+        // Next and Previous Photo shortcuts win while they are enabled.
+        QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : {itmNextPhoto, itmPrevPhoto}) {
+            if (action->isEnabled() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    if (watched == mmoCaption && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter makes no line break in the caption; Ctrl+Enter does, as
+            // in the memo controls whose behaviour users know.
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+                mmoCaption->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------- tool bar and tips
+
+void TfrmZendrik::itmToolbarClick()
+{
+    tbMain->setHidden(!tbMain->isHidden());
+    itmToolbar->setChecked(!tbMain->isHidden());
+}
+
+void TfrmZendrik::tbMainClose()
+{
+    itmToolbar->setChecked(false);
+}
+
+void TfrmZendrik::itmTipsClick()
+{
+    itmTips->setChecked(!itmTips->isChecked());
+    bool shown = itmTips->isChecked();
+    if (shown && lblTip->text() == kErrorLoadingTips)
+        lblNextTipClick();
+    pnlTips->setVisible(shown);
+}
+
+void TfrmZendrik::lblNextTipClick()
+{
+    // Before the tips source exists (tips turned off while starting) there
+    // is nothing to fetch.
+    if (FTips)
+        lblTip->setText(FromCore(FTips->NextTip()));
+}
+
+// ------------------------------------------------- dialogs, help and links
+
+void TfrmZendrik::itmSettingsClick()
+{
+    TfrmSettings dialog(this, *FSettings, FServices.dialogs);
+    dialog.exec();
+}
+
+void TfrmZendrik::btnAboutClick()
+{
+    TfrmAbout dialog(this, FServices.shell);
+    dialog.exec();
+}
+
+void TfrmZendrik::itmHelpClick()
+{
+    std::string helpFile = FServices.programDirectory + kHelpFileName;
+    if (files::FileExists(helpFile))
+        FServices.shell.Open(this, FromCore(helpFile));
+    else
+        FServices.dialogs.ShowInformation(this, kNoHelpFile);
+}
+
+void TfrmZendrik::itmWebsiteClick()
+{
+    FServices.shell.Open(this, FromCore(ProductWebsite()));
+}
+
+void TfrmZendrik::itmDonationClick()
+{
+    FServices.shell.Open(this, FromCore(DonationPage()));
+}
+
+// ------------------------------------------------------------ window state
+
+void TfrmZendrik::LoadSettings()
+{
+    const RegistryKey& registry = FServices.registry;
+    int currentTip = ReadRegistryInteger(registry, "Settings", "CurrentTip", -1);
+    if (!ReadRegistryBool(registry, "Settings", "ShowTips", true))
+        itmTipsClick();
+    if (!ReadRegistryBool(registry, "Settings", "ShowToolbar", true))
+        itmToolbarClick();
+
+    // Centred on the primary screen unless the registry says otherwise; the
+    // frame is not known before the window is shown, so the layout's size
+    // stands for the window's.
+    QScreen* primary = QGuiApplication::primaryScreen();
+    QRect screen = primary ? primary->geometry() : QRect();
+    int top = ReadRegistryInteger(registry, "WindowPos", "Top",
+                                  screen.y() + (screen.height() - frameGeometry().height()) / 2);
+    move(x(), top);
+    int left = ReadRegistryInteger(registry, "WindowPos", "Left",
+                                   screen.x() + (screen.width() - frameGeometry().width()) / 2);
+    move(left, y());
+    // Without a stored size the layout's client size stands; a stored size
+    // is the outer one and is kept when the frame appears.
+    if (std::optional<int> width = StoredNumber(registry, "WindowPos", "Width"))
+        SetOuterWidth(*width);
+    if (std::optional<int> height = StoredNumber(registry, "WindowPos", "Height"))
+        SetOuterHeight(*height);
+    // Shown maximised; the bounds just set are its normal bounds.
+    if (ReadRegistryBool(registry, "Settings", "Maximized", false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    FTips = std::make_unique<TTips>(FServices.programDirectory + kTipsFileName, currentTip);
+    if (itmTips->isChecked())
+        lblNextTipClick();
+}
+
+void TfrmZendrik::SaveSettings()
+{
+    RegistryKey& registry = FServices.registry;
+    registry.WriteValue("Settings", "CurrentTip", std::to_string(FTips->GetCurrentTip()));
+    registry.WriteValue("Settings", "ShowTips", Flag(itmTips->isChecked()));
+    registry.WriteValue("Settings", "ShowToolbar", Flag(itmToolbar->isChecked()));
+    bool maximized = isMaximized();
+    registry.WriteValue("Settings", "Maximized", Flag(maximized));
+    // A maximised window keeps the normal placement an earlier run stored.
+    if (maximized)
+        return;
+    QRect outer = frameGeometry();
+    registry.WriteValue("WindowPos", "Top", std::to_string(outer.y()));
+    registry.WriteValue("WindowPos", "Left", std::to_string(outer.x()));
+    registry.WriteValue("WindowPos", "Width", std::to_string(outer.width()));
+    registry.WriteValue("WindowPos", "Height", std::to_string(outer.height()));
+}
+
+void TfrmZendrik::SetOuterWidth(int width)
+{
+    resize(width - (frameGeometry().width() - this->width()), height());
+    FKeepOuterWidth = true;
+}
+
+void TfrmZendrik::SetOuterHeight(int height)
+{
+    resize(width(), height - (frameGeometry().height() - this->height()));
+    FKeepOuterHeight = true;
+}
+
+void TfrmZendrik::KeepOuterSize()
+{
+    // The frame becomes known only after the window is shown, and a window
+    // manager may report it later still. When it changes, a stored outer size
+    // is kept by giving the client what the frame takes, so that saving and
+    // loading again never grows the window by its frame.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    QSize frame = frameGeometry().size() - size();
+    if (frame == FFrameExtra)
+        return;
+    QSize client = size();
+    if (FKeepOuterWidth)
+        client.rwidth() += FFrameExtra.width() - frame.width();
+    if (FKeepOuterHeight)
+        client.rheight() += FFrameExtra.height() - frame.height();
+    FFrameExtra = frame;
+    resize(client);
+}
+
+void TfrmZendrik::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    KeepOuterSize();
+}
+
+void TfrmZendrik::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    KeepOuterSize();
+}
+
+void TfrmZendrik::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepOuterSize();
+}
+
+} // namespace zendrik

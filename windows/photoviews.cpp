@@ -1,0 +1,247 @@
+#include "photoviews.h"
+
+#include <QDrag>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace zendrik {
+
+namespace {
+
+const QString kDragFormat = QStringLiteral("application/x-zendrik-photo-list");
+
+} // namespace
+
+// ---------------------------------------------------------- TCaptionPanel
+
+TCaptionPanel::TCaptionPanel(QWidget* parent) : QFrame(parent) {}
+
+void TCaptionPanel::SetCaption(const QString& caption)
+{
+    if (caption == FCaption)
+        return;
+    FCaption = caption;
+    update();
+}
+
+void TCaptionPanel::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (FCaption.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, FCaption);
+}
+
+// ---------------------------------------------------------- TPhotoPreview
+
+TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
+{
+    // A resize decodes again only once the size has settled.
+    FReloadTimer.setSingleShot(true);
+    FReloadTimer.setInterval(60);
+    connect(&FReloadTimer, &QTimer::timeout, this, [this] {
+        if (Decode())
+            update();
+    });
+}
+
+bool TPhotoPreview::LoadFromFile(const QString& fileName)
+{
+    Clear();
+    QImageReader reader(fileName);
+    if (!reader.canRead())
+        return false;
+    FFileName = fileName;
+    // A format that cannot tell its size beforehand is decoded whole.
+    FFullSize = reader.size();
+    if (!Decode()) {
+        Clear();
+        return false;
+    }
+    update();
+    return true;
+}
+
+void TPhotoPreview::Clear()
+{
+    FReloadTimer.stop();
+    FFileName.clear();
+    FFullSize = QSize();
+    FImage = QImage();
+    update();
+}
+
+QSize TPhotoPreview::FittedSize() const
+{
+    if (FFullSize.isEmpty())
+        return FFullSize;
+    if (FFullSize.width() <= width() && FFullSize.height() <= height())
+        return FFullSize;
+    QSize fitted = FFullSize.scaled(size(), Qt::KeepAspectRatio);
+    return fitted.expandedTo(QSize(1, 1));
+}
+
+bool TPhotoPreview::Decode()
+{
+    QImageReader reader(FFileName);
+    // The generated site ignores the camera's orientation tag; so does the view.
+    reader.setAutoTransform(false);
+    QSize fitted = FittedSize();
+    // JPEG then decodes at 1/2, 1/4 or 1/8 of its size where that suffices.
+    if (fitted.isValid() && fitted != FFullSize)
+        reader.setScaledSize(fitted);
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (!FFullSize.isValid())
+        FFullSize = image.size();
+    FImage = std::move(image);
+    return true;
+}
+
+void TPhotoPreview::paintEvent(QPaintEvent*)
+{
+    // Without a picture nothing is painted, so the panel's caption shows.
+    if (FImage.isNull())
+        return;
+    QSize fitted = FittedSize();
+    QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, FImage);
+}
+
+void TPhotoPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (FImage.isNull())
+        return;
+    QSize fitted = FittedSize();
+    if (fitted.width() > FImage.width() || fitted.height() > FImage.height())
+        FReloadTimer.start();
+}
+
+// ---------------------------------------------------------- TPhotoListBox
+
+TPhotoListBox::TPhotoListBox(QWidget* parent)
+    : QListWidget(parent),
+      FDragToken(QStringLiteral("%1:%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(reinterpret_cast<quintptr>(this)))
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+}
+
+QMimeData* TPhotoListBox::DragMimeData() const
+{
+    auto* data = new QMimeData;
+    data->setData(kDragFormat, FDragToken.toUtf8());
+    return data;
+}
+
+bool TPhotoListBox::IsOwnDrag(const QMimeData* data) const
+{
+    return data && data->hasFormat(kDragFormat) && data->data(kDragFormat) == FDragToken.toUtf8();
+}
+
+int TPhotoListBox::ItemAtPos(const QPoint& point) const
+{
+    QListWidgetItem* found = itemAt(point);
+    return found ? row(found) : -1;
+}
+
+void TPhotoListBox::SetDropHighlight(int index)
+{
+    if (index == FDropHighlight)
+        return;
+    FDropHighlight = index;
+    viewport()->update();
+}
+
+void TPhotoListBox::startDrag(Qt::DropActions)
+{
+    if (currentRow() < 0)
+        return;
+    // Our own drag: the view's would remove the item from the list when the
+    // drop reports a move. The drop handler moves the photo itself.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(DragMimeData());
+    drag->exec(Qt::MoveAction);
+    emit dragFinished();
+}
+
+void TPhotoListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    emit dragEntered(event);
+}
+
+void TPhotoListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    emit dragOver(event);
+}
+
+void TPhotoListBox::dragLeaveEvent(QDragLeaveEvent*)
+{
+    emit dragLeft();
+}
+
+void TPhotoListBox::dropEvent(QDropEvent* event)
+{
+    emit dragDropped(event);
+}
+
+void TPhotoListBox::mousePressEvent(QMouseEvent* event)
+{
+    emit mouseDown();
+    QListWidget::mousePressEvent(event);
+}
+
+void TPhotoListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    emit mouseUp();
+}
+
+void TPhotoListBox::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown();
+    QListWidget::keyPressEvent(event);
+}
+
+void TPhotoListBox::keyReleaseEvent(QKeyEvent* event)
+{
+    QListWidget::keyReleaseEvent(event);
+    emit keyUp();
+}
+
+void TPhotoListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    QListWidgetItem* target = item(FDropHighlight);
+    if (!target)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+    painter.drawRect(visualItemRect(target).adjusted(0, 0, -1, -1));
+}
+
+QItemSelectionModel::SelectionFlags TPhotoListBox::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const
+{
+    QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+    // The list always keeps one item selected: no click deselects it.
+    if (!index.isValid() || (flags & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
+} // namespace zendrik

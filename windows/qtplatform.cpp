@@ -1,0 +1,326 @@
+#include "qtplatform.h"
+
+#include "codepage.h"
+#include "inifile.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVariant>
+#include <QWidget>
+
+#include <exception>
+
+// The Qt resource file lives in a static library: nothing refers to its
+// object file, so the linker would drop it unless it is pulled in by name.
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void InitZendrikResources()
+{
+    Q_INIT_RESOURCE(zendrik);
+}
+
+namespace zendrik {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Zendrik");
+
+int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                   QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, kCaption, text, buttons, parent);
+    return box.exec();
+}
+
+// The overwrite question tells the close box apart from its buttons: the
+// generator treats a closed box differently from an answer.
+class OverwriteBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool ClosedByCloseBox() const { return FClosedByCloseBox; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // QMessageBox turns a close into a click of its escape button; a
+        // close that comes before any click is the close box.
+        if (clickedButton() == nullptr)
+            FClosedByCloseBox = true;
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool FClosedByCloseBox = false;
+};
+
+struct FileDialogSetup {
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode acceptMode;
+    QString filter;
+    QString defaultSuffix;
+    bool confirmOverwrite;
+};
+
+QStringList RunFileDialog(QWidget* parent, const FileDialogSetup& setup, QString& lastChosen)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(setup.mode);
+    dialog.setAcceptMode(setup.acceptMode);
+    dialog.setNameFilter(setup.filter);
+    dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
+    if (!lastChosen.isEmpty())
+        dialog.selectFile(lastChosen);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty())
+        lastChosen = chosen.front();
+    return chosen;
+}
+
+QString RegistryKeyName(const std::string& subKey, const std::string& name)
+{
+    if (subKey.empty())
+        return FromCore(name);
+    return FromCore(subKey) + QLatin1Char('/') + FromCore(name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- QtDialogs
+
+bool QtDialogs::AskYesNo(QWidget* parent, const QString& text)
+{
+    return ShowMessageBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void QtDialogs::ShowInformation(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+void QtDialogs::ShowError(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+OverwriteAnswer QtDialogs::AskOverwrite(QWidget* parent, const QString& text)
+{
+    OverwriteBox box(QMessageBox::Warning, QStringLiteral("Warning"), text,
+                     QMessageBox::NoButton, parent);
+    // One role for all four keeps them in the order they are added; the
+    // standard buttons would be regrouped by role.
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::ActionRole);
+    QPushButton* noToAll = box.addButton(QStringLiteral("N&o to All"), QMessageBox::ActionRole);
+    QPushButton* yesToAll = box.addButton(QStringLiteral("Yes to &All"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+
+    if (box.ClosedByCloseBox())
+        return OverwriteAnswer::Closed;
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == yes)
+        return OverwriteAnswer::Yes;
+    if (clicked == noToAll)
+        return OverwriteAnswer::NoToAll;
+    if (clicked == yesToAll)
+        return OverwriteAnswer::YesToAll;
+    if (clicked == no)
+        return OverwriteAnswer::No;
+    return OverwriteAnswer::Closed;
+}
+
+QStringList QtDialogs::GetOpenFileNames(QWidget* parent, const QString& filter)
+{
+    FileDialogSetup setup{QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, filter, {}, false};
+    return RunFileDialog(parent, setup, FLastChosen[QStringLiteral("open-many:") + filter]);
+}
+
+QString QtDialogs::GetOpenFileName(QWidget* parent, const QString& filter,
+                                   const QString& defaultSuffix)
+{
+    FileDialogSetup setup{QFileDialog::ExistingFile, QFileDialog::AcceptOpen, filter,
+                          defaultSuffix, false};
+    const QStringList chosen =
+        RunFileDialog(parent, setup, FLastChosen[QStringLiteral("open:") + filter]);
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QString QtDialogs::GetSaveFileName(QWidget* parent, const QString& filter,
+                                   const QString& defaultSuffix, bool confirmOverwrite)
+{
+    FileDialogSetup setup{QFileDialog::AnyFile, QFileDialog::AcceptSave, filter, defaultSuffix,
+                          confirmOverwrite};
+    const QStringList chosen =
+        RunFileDialog(parent, setup, FLastChosen[QStringLiteral("save:") + filter]);
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+// ------------------------------------------------------------- DesktopShell
+
+void DesktopShell::Open(QWidget*, const QString& target)
+{
+    // A one-letter scheme is a drive letter ("C:\..."), not an address.
+    const QUrl address(target);
+    const bool hasScheme = address.isValid() && address.scheme().size() > 1;
+    QDesktopServices::openUrl(hasScheme ? address : QUrl::fromLocalFile(target));
+}
+
+// ----------------------------------------------------- QSettingsRegistryKey
+
+QSettingsRegistryKey::QSettingsRegistryKey()
+    // No application name: the key is "Software\Zendrik" itself on Windows
+    // and "Zendrik.conf" in the configuration folder elsewhere.
+    : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                            QStringLiteral("Zendrik"), QString()))
+{
+}
+
+QSettingsRegistryKey::QSettingsRegistryKey(const QString& fileName)
+    : FSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat))
+{
+}
+
+std::optional<std::string> QSettingsRegistryKey::ReadValue(const std::string& subKey,
+                                                           const std::string& name) const
+{
+    const QVariant value = FSettings->value(RegistryKeyName(subKey, name));
+    // Every value is written as a string; anything else (a list, a number
+    // stored by another program) counts as absent.
+    if (!value.isValid() || value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return ToCore(value.toString());
+}
+
+void QSettingsRegistryKey::WriteValue(const std::string& subKey, const std::string& name,
+                                      const std::string& value)
+{
+    FSettings->setValue(RegistryKeyName(subKey, name), FromCore(value));
+    FSettings->sync();
+}
+
+int ReadRegistryInteger(const RegistryKey& key, const std::string& subKey, const std::string& name,
+                        int defaultValue)
+{
+    const std::optional<std::string> text = key.ReadValue(subKey, name);
+    if (!text)
+        return defaultValue;
+    return ParseInteger(*text, /*allowBareX*/ true).value_or(defaultValue);
+}
+
+bool ReadRegistryBool(const RegistryKey& key, const std::string& subKey, const std::string& name,
+                      bool defaultValue)
+{
+    return ReadRegistryInteger(key, subKey, name, defaultValue ? 1 : 0) != 0;
+}
+
+// --------------------------------------------------------------------- text
+
+std::string ToCore(const QString& text)
+{
+    return codepage::FromUtf8(text.toStdString());
+}
+
+QString FromCore(const std::string& text)
+{
+    return QString::fromStdString(codepage::ToUtf8(text));
+}
+
+std::optional<std::string> PathToCore(const QString& path)
+{
+    return codepage::FromUtf8Exact(path.toStdString());
+}
+
+QString UnusableFileNameText(const QString& path)
+{
+    return QStringLiteral("Zendrik cannot use the file \"%1\": its name contains characters "
+                          "outside the program's character set.")
+        .arg(path);
+}
+
+QString ErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().isLetterOrNumber())
+        return message + QLatin1Char('.');
+    return message;
+}
+
+// ------------------------------------------------------------------ windows
+
+QColor ColorFromWindows(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TColor ColorToWindows(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+QFont LayoutFont(const QString& family, int pixelHeight, QFont::StyleHint fallback)
+{
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setStyleHint(fallback);
+    return font;
+}
+
+void CenterOnDesktop(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->move(screen->geometry().center() - window->rect().center());
+}
+
+// ------------------------------------------------------- ZendrikApplication
+
+ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
+    : QApplication(argc, argv), FDialogs(&dialogs)
+{
+    InitZendrikResources();
+    setApplicationName(QStringLiteral("Zendrik"));
+    setOrganizationName(QStringLiteral("Zendrik"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/zendrik.svg")));
+}
+
+bool ZendrikApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        // The core's messages are in the code page.
+        ReportError(FromCore(error.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("An unexpected error occurred"));
+    }
+    // The event counts as handled: it must not travel on to the parent.
+    return true;
+}
+
+void ZendrikApplication::ReportError(const QString& message)
+{
+    if (FReporting) {
+        qWarning("Zendrik: %s", qUtf8Printable(ErrorText(message)));
+        return;
+    }
+    FReporting = true;
+    try {
+        FDialogs->ShowError(activeWindow(), ErrorText(message));
+    } catch (...) {
+        qWarning("Zendrik: the error box failed: %s", qUtf8Printable(ErrorText(message)));
+    }
+    FReporting = false;
+}
+
+} // namespace zendrik

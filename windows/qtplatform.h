@@ -1,0 +1,166 @@
+#pragma once
+
+#include "albumclasses.h"
+#include "registry.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// The seams between the windows and the desktop: message boxes, file
+// dialogs, the shell, the per-user settings key and the text conversion at
+// the boundary to the core. The windows reach the desktop only through
+// these, so that a test can answer in the user's place.
+
+namespace zendrik {
+
+// Message boxes and file dialogs. Every message box is captioned "Zendrik"
+// except the overwrite question, captioned "Warning".
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Yes and No with the question icon; true only for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    // OK with the information icon.
+    virtual void ShowInformation(QWidget* parent, const QString& text) = 0;
+    // OK with the stop icon: how an error reaches the user.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // Yes, No, No to All, Yes to All with the warning icon; Yes is the
+    // default button and No the cancel button.
+    virtual OverwriteAnswer AskOverwrite(QWidget* parent, const QString& text) = 0;
+
+    // File dialogs; an empty result (or list) means cancelled. `filter` is in
+    // Qt's form, "JPEG Image File (*.jpg *.jpeg)". `defaultSuffix` is added to
+    // a name typed without an extension.
+    virtual QStringList GetOpenFileNames(QWidget* parent, const QString& filter) = 0;
+    virtual QString GetOpenFileName(QWidget* parent, const QString& filter,
+                                    const QString& defaultSuffix = {}) = 0;
+    virtual QString GetSaveFileName(QWidget* parent, const QString& filter,
+                                    const QString& defaultSuffix, bool confirmOverwrite) = 0;
+};
+
+// Opens a file or an address with the desktop's handler for it.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void Open(QWidget* owner, const QString& target) = 0;
+};
+
+// What the windows are handed at start.
+struct Services {
+    Dialogs& dialogs;
+    Shell& shell;
+    RegistryKey& registry;
+    // The program's folder, ending in a path delimiter, in the code page.
+    std::string programDirectory;
+};
+
+// The real message boxes and dialogs.
+class QtDialogs : public Dialogs {
+public:
+    bool AskYesNo(QWidget* parent, const QString& text) override;
+    void ShowInformation(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    OverwriteAnswer AskOverwrite(QWidget* parent, const QString& text) override;
+    QStringList GetOpenFileNames(QWidget* parent, const QString& filter) override;
+    QString GetOpenFileName(QWidget* parent, const QString& filter,
+                            const QString& defaultSuffix) override;
+    QString GetSaveFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                            bool confirmOverwrite) override;
+
+private:
+    // Each kind of file dialog opens on what was last chosen in it during
+    // the run, keyed by the kind and the filter.
+    std::map<QString, QString> FLastChosen;
+};
+
+// The desktop's handler, through QDesktopServices.
+class DesktopShell : public Shell {
+public:
+    void Open(QWidget* owner, const QString& target) override;
+};
+
+// The per-user key on QSettings in native format: the registry on Windows,
+// an INI file in the user's configuration folder elsewhere. Values are
+// strings in the code page.
+class QSettingsRegistryKey : public RegistryKey {
+public:
+    QSettingsRegistryKey();
+    // A key kept in the given file instead, for tests.
+    explicit QSettingsRegistryKey(const QString& fileName);
+
+    std::optional<std::string> ReadValue(const std::string& subKey,
+                                         const std::string& name) const override;
+    void WriteValue(const std::string& subKey, const std::string& name,
+                    const std::string& value) override;
+
+private:
+    std::unique_ptr<QSettings> FSettings;
+};
+
+// Registry numbers: optional leading blanks and sign, decimal, or
+// hexadecimal after "$", "x" or "0x"; anything else gives the default.
+int ReadRegistryInteger(const RegistryKey& key, const std::string& subKey, const std::string& name,
+                        int defaultValue);
+bool ReadRegistryBool(const RegistryKey& key, const std::string& subKey, const std::string& name,
+                      bool defaultValue);
+
+// Text crossing into the core: the code page, "?" for what it lacks.
+std::string ToCore(const QString& text);
+QString FromCore(const std::string& text);
+// A file name crossing into the core: nothing when the code page cannot hold
+// it (the caller refuses such a file with a clear message).
+std::optional<std::string> PathToCore(const QString& path);
+
+// The message for a file whose name the code page cannot hold.
+QString UnusableFileNameText(const QString& path);
+
+// The error box's text: the message, with a full stop added when it ends in
+// a letter or a digit.
+QString ErrorText(const QString& message);
+
+// Windows colour values (0x00BBGGRR, the high byte ignored) and QColor.
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clRed = 0x0000FF;
+QColor ColorFromWindows(TColor color);
+TColor ColorToWindows(const QColor& color);
+
+// A font of a window layout, asked for by name and pixel height; the hint
+// picks the fallback where the system lacks the family.
+QFont LayoutFont(const QString& family, int pixelHeight,
+                 QFont::StyleHint fallback = QFont::SansSerif);
+
+// Places a window of fixed size in the middle of its screen.
+void CenterOnDesktop(QWidget* window);
+
+// The application, whose event dispatch is the program's default error
+// handler: an exception that an event handler does not catch is shown in the
+// error box, and the program goes on.
+class ZendrikApplication : public QApplication {
+public:
+    ZendrikApplication(int& argc, char** argv, Dialogs& dialogs);
+    bool notify(QObject* receiver, QEvent* event) override;
+    void SetDialogs(Dialogs& dialogs) { FDialogs = &dialogs; }
+
+private:
+    void ReportError(const QString& message);
+
+    Dialogs* FDialogs;
+    // Set while the error box is up, so that an error raised meanwhile does
+    // not open box after box.
+    bool FReporting = false;
+};
+
+} // namespace zendrik
