@@ -156,11 +156,13 @@ QString ListText(const TPhotograph& photo)
     return FromCore(title);
 }
 
-// Captions keep their line breaks as CR LF; the memo works with LF.
+// Captions keep their line breaks as CR LF; the memo works with LF and shows
+// a lone CR or LF as a line break too.
 QString MemoText(const std::string& caption)
 {
     QString text = FromCore(caption);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
@@ -670,7 +672,7 @@ void TfrmZendrik::itmOpenClick()
     QString chosen = FServices.dialogs.GetOpenFileName(this, kAlbumFilter, kAlbumSuffix);
     if (chosen.isEmpty())
         return;
-    if (std::optional<std::string> fileName = UsableFileName(chosen))
+    if (std::optional<std::string> fileName = UsableFileName(FServices.dialogs, this, chosen))
         OpenAlbum(*fileName);
 }
 
@@ -711,21 +713,13 @@ void TfrmZendrik::itmSaveAsClick()
                                                        /*confirmOverwrite*/ false);
     if (chosen.isEmpty())
         return;
-    if (std::optional<std::string> fileName = UsableFileName(chosen))
+    if (std::optional<std::string> fileName = UsableFileName(FServices.dialogs, this, chosen))
         FAlbum->SaveToFile(*fileName);
 }
 
 void TfrmZendrik::itmExitClick()
 {
     close();
-}
-
-std::optional<std::string> TfrmZendrik::UsableFileName(const QString& path)
-{
-    std::optional<std::string> fileName = PathToCore(path);
-    if (!fileName)
-        FServices.dialogs.ShowError(this, UnusableFileNameText(path));
-    return fileName;
 }
 
 // ---------------------------------------------------------- the photo view
@@ -746,7 +740,7 @@ void TfrmZendrik::ShowPhoto()
     bool saved = FAlbum->GetSaved();
     edtTitle->setText(FromCore(photo->GetTitle()));
     QString caption = MemoText(photo->GetCaption());
-    if (mmoCaption->toPlainText() != caption)
+    if (EditorText(*mmoCaption) != caption)
         mmoCaption->setPlainText(caption);
     FAlbum->SetSaved(saved);
 
@@ -849,7 +843,7 @@ void TfrmZendrik::itmAddPhoto()
     if (chosen.isEmpty())
         return;
     for (const QString& path : chosen)
-        if (std::optional<std::string> fileName = UsableFileName(path))
+        if (std::optional<std::string> fileName = UsableFileName(FServices.dialogs, this, path))
             AddPhoto(*fileName);
     // Every chosen name may have been refused: an empty list shows nothing.
     if (lstPhotos->count() > 0)
@@ -861,7 +855,7 @@ void TfrmZendrik::DropFileTargetDrop(const QStringList& paths)
     for (const QString& path : paths) {
         if (!IsJpegName(path))
             continue;
-        if (std::optional<std::string> fileName = UsableFileName(path))
+        if (std::optional<std::string> fileName = UsableFileName(FServices.dialogs, this, path))
             AddPhoto(*fileName);
     }
     if (lstPhotos->count() == 0)
@@ -1026,7 +1020,11 @@ void TfrmZendrik::mmoCaptionExit()
     TPhotograph* photo = PhotoAt(SelectedIndex());
     if (!photo)
         return;
-    photo->SetCaption(CoreCaption(mmoCaption->toPlainText()));
+    // While the memo shows the stored caption, the caption keeps its own
+    // line breaks, which the memo cannot tell apart.
+    QString text = EditorText(*mmoCaption);
+    if (text != MemoText(photo->GetCaption()))
+        photo->SetCaption(CoreCaption(text));
     FAlbum->SetSaved(false);
 }
 

@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,9 +114,6 @@ private:
     void AddPhoto(const std::string& fileName);
     void AddListItem(TPhotograph* photo);
     void MovePhoto(int from, int to);
-    // The file name in the code page, or nothing after telling the user that
-    // this program cannot use it.
-    std::optional<std::string> UsableFileName(const QString& path);
 
     // The photo list.
     int SelectedIndex() const;

@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -179,11 +181,20 @@ void DesktopShell::Open(QWidget*, const QString& target)
 // ----------------------------------------------------- QSettingsRegistryKey
 
 QSettingsRegistryKey::QSettingsRegistryKey()
-    // No application name: the key is "Software\Zendrik" itself on Windows
-    // and "Zendrik.conf" in the configuration folder elsewhere.
+#ifdef Q_OS_WIN
+    // Named by its path: an organisation without an application name would
+    // be "Software\Zendrik\OrganizationDefaults", with the machine-wide key
+    // behind it.
+    : FSettings(std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\Software\\Zendrik"),
+                                            QSettings::NativeFormat))
+#else
+    // No application name: "Zendrik.conf" in the configuration folder.
     : FSettings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                             QStringLiteral("Zendrik"), QString()))
+#endif
 {
+    // Only the user's own key counts, never system-wide defaults behind it.
+    FSettings->setFallbacksEnabled(false);
 }
 
 QSettingsRegistryKey::QSettingsRegistryKey(const QString& fileName)
@@ -246,6 +257,22 @@ QString UnusableFileNameText(const QString& path)
     return QStringLiteral("Zendrik cannot use the file \"%1\": its name contains characters "
                           "outside the program's character set.")
         .arg(path);
+}
+
+std::optional<std::string> UsableFileName(Dialogs& dialogs, QWidget* parent, const QString& path)
+{
+    std::optional<std::string> fileName = PathToCore(path);
+    if (!fileName)
+        dialogs.ShowError(parent, UnusableFileNameText(path));
+    return fileName;
+}
+
+QString EditorText(const QPlainTextEdit& editor)
+{
+    QString text = editor.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 QString ErrorText(const QString& message)

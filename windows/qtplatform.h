@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class QPlainTextEdit;
 class QWidget;
 
 // The seams between the windows and the desktop: message boxes, file
@@ -125,6 +126,14 @@ std::optional<std::string> PathToCore(const QString& path);
 
 // The message for a file whose name the code page cannot hold.
 QString UnusableFileNameText(const QString& path);
+
+// A file name the user chose, crossing into the core: nothing after telling
+// the user, in an error box, that this program cannot use it.
+std::optional<std::string> UsableFileName(Dialogs& dialogs, QWidget* parent, const QString& path);
+
+// The text of a multi-line editor as typed, lines ending in "\n". Its plain
+// text form would turn every no-break space into a blank.
+QString EditorText(const QPlainTextEdit& editor);
 
 // The error box's text: the message, with a full stop added when it ends in
 // a letter or a digit.

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextDocument>
 
 #include <exception>
 
@@ -147,11 +146,9 @@ void TfrmSettings::Button2Click()
     const QString fileName = FDialogs.GetOpenFileName(this, kFilter, QString());
     if (fileName.isEmpty())
         return;
-    const std::optional<std::string> path = PathToCore(fileName);
-    if (!path) {
-        FDialogs.ShowError(this, UnusableFileNameText(fileName));
+    const std::optional<std::string> path = UsableFileName(FDialogs, this, fileName);
+    if (!path)
         return;
-    }
     try {
         SetMemoLines(textlines::Load(*path));
     } catch (const std::exception& error) {
@@ -165,11 +162,9 @@ void TfrmSettings::Button3Click()
     const QString fileName = FDialogs.GetSaveFileName(this, kFilter, QString(), true);
     if (fileName.isEmpty())
         return;
-    const std::optional<std::string> path = PathToCore(fileName);
-    if (!path) {
-        FDialogs.ShowError(this, UnusableFileNameText(fileName));
+    const std::optional<std::string> path = UsableFileName(FDialogs, this, fileName);
+    if (!path)
         return;
-    }
     try {
         textlines::Save(*path, MemoLines());
     } catch (const std::exception& error) {
@@ -179,12 +174,7 @@ void TfrmSettings::Button3Click()
 
 std::vector<std::string> TfrmSettings::MemoLines() const
 {
-    // The raw text, since the plain-text form turns a no-break space into a
-    // blank; the editor's own line and paragraph separators end lines.
-    QString text = mmoStylesheet->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return textlines::Split(ToCore(text));
+    return textlines::Split(ToCore(EditorText(*mmoStylesheet)));
 }
 
 void TfrmSettings::SetMemoLines(const std::vector<std::string>& lines)
@@ -193,7 +183,12 @@ void TfrmSettings::SetMemoLines(const std::vector<std::string>& lines)
     memoLines.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines)
         memoLines.append(FromCore(line));
-    mmoStylesheet->setPlainText(memoLines.join(QLatin1Char('\n')));
+    QString text = memoLines.join(QLatin1Char('\n'));
+    // A line break at the very end makes no line of its own when the lines
+    // are read back, so an empty last line needs one more to survive.
+    if (!lines.empty() && lines.back().empty())
+        text += QLatin1Char('\n');
+    mmoStylesheet->setPlainText(text);
 }
 
 void TfrmSettings::ReportError(const std::exception& error)

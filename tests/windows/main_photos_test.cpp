@@ -211,6 +211,29 @@ TEST_F(PhotoListTest, RemovingTheOnlyPhotoGivesTheEmptyView)
     EXPECT_TRUE(Preview()->HasPicture());
 }
 
+TEST_F(PhotoListTest, AfterNewAlbumOrOpenAlbumTheNextPhotoIsShownInFull)
+{
+    const std::string album = MakeAlbum("one.alb", {{"a.jpg", "Alpha", "Seen"}});
+    const std::string empty = MakeAlbum("empty.alb", {});
+    for (bool viaNew : {true, false}) {
+        SCOPED_TRACE(viaNew ? "New Album" : "Open Album");
+        window->OpenAlbum(album);
+        if (viaNew) {
+            Trigger("itmNew");
+        } else {
+            dialogs.fileNames.push_back(QString::fromStdString(empty));
+            Trigger("itmOpen");
+        }
+        ExpectEmptyView();
+
+        window->OpenAlbum(album);
+        ExpectShown(0, "a.jpg");
+        EXPECT_TRUE(Preview()->HasPicture());
+        EXPECT_EQ(TitleBox()->text(), "Alpha");
+        EXPECT_EQ(CaptionBox()->toPlainText(), "Seen");
+    }
+}
+
 TEST_F(PhotoListTest, MovingUpAndDownKeepsTheMovedPhotoShown)
 {
     OpenPhotos(3);
@@ -274,7 +297,7 @@ TEST_F(PhotoListTest, ADragIsRefusedOverItselfAndBelowTheLastPhoto)
     EXPECT_EQ(AlbumFiles(), (std::vector<std::string>{"p0.jpg", "p2.jpg", "p1.jpg"}));
 }
 
-TEST_F(PhotoListTest, TheDropTargetFollowsThePointerAndIsClearedWhenTheDragEnds)
+TEST_F(PhotoListTest, TheDropTargetFollowsThePointerAndIsClearedWhenTheDragLeaves)
 {
     OpenPhotos(4);
     ClickItem(0);
@@ -293,6 +316,42 @@ TEST_F(PhotoListTest, TheDropTargetFollowsThePointerAndIsClearedWhenTheDragEnds)
     QApplication::sendEvent(List()->viewport(), &leave);
     EXPECT_EQ(List()->DropHighlight(), -1);
     EXPECT_EQ(AlbumFiles(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}));
+}
+
+TEST_F(PhotoListTest, ADragThatEndsWithoutADropLeavesNoMarkAndNoButtonHeld)
+{
+    OpenPhotos(4);
+    ClickItem(1);
+    std::unique_ptr<QMimeData> data(List()->DragMimeData());
+    EnterWithDrag(*data);
+    SendDrag<QDragMoveEvent>(ItemCentre(3), *data, Qt::MoveAction);
+    EXPECT_EQ(List()->DropHighlight(), 3);
+
+    // A drag started with the mouse; the offscreen platform ends it at once,
+    // without a drop and without the button's release reaching the list.
+    bool ended = false;
+    QObject::connect(List(), &TPhotoListBox::dragFinished, [&] { ended = true; });
+    QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, ItemCentre(1));
+    QPoint away = ItemCentre(1) + QPoint(0, 3 * QApplication::startDragDistance());
+    for (int step = 0; step < 2; ++step) { // the first move only arms the drag
+        QMouseEvent move(QEvent::MouseMove, away, List()->viewport()->mapToGlobal(away),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(List()->viewport(), &move);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(List()->DropHighlight(), -1);
+    EXPECT_EQ(AlbumFiles(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg"}));
+
+    // No button counts as held: a selection change from elsewhere is undone.
+    List()->setCurrentRow(3);
+    ExpectShown(1, "p1.jpg");
+
+    // Qt Test still holds the button it pressed, and Qt still takes the list
+    // for the target of the drag events sent above until one leaves it;
+    // later tests must find neither.
+    QTest::mouseRelease(List()->viewport(), Qt::LeftButton, Qt::NoModifier, away);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(List()->viewport(), &leave);
 }
 
 TEST_F(PhotoListTest, DragsFromElsewhereAreNotReorderings)
@@ -430,6 +489,30 @@ TEST_F(PhotoListTest, TheCaptionBoxStoresLineBreaksAsCrLf)
     QTest::keyClick(CaptionBox(), Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(CaptionBox(), "Two");
     EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "One\r\nTwo");
+}
+
+TEST_F(PhotoListTest, ShowingACaptionKeepsItByteForByte)
+{
+    // A no-break space, and every kind of line break an album file may hold.
+    const std::vector<std::string> captions = {"caf\xE9\xA0noir", "one\ntwo", "one\rtwo",
+                                               "one\r\ntwo\r\n"};
+    std::vector<PhotoEntry> entries;
+    for (size_t i = 0; i < captions.size(); ++i)
+        entries.push_back({"p" + std::to_string(i) + ".jpg", "", captions[i]});
+    window->OpenAlbum(MakeAlbum("captions.alb", entries));
+    for (size_t i = 0; i < captions.size(); ++i)
+        Trigger("itmNextPhoto"); // every photo shown, then the first again
+    ExpectShown(0, "p0.jpg");
+    const TPhotoList& photos = window->Album().GetPhotographs();
+    for (size_t i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(photos[static_cast<int>(i)]->GetCaption(), captions[i]) << i;
+    EXPECT_TRUE(window->Album().GetSaved());
+
+    // Typing keeps the no-break space too.
+    CaptionBox()->setFocus();
+    CaptionBox()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(CaptionBox(), "!");
+    EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "caf\xE9\xA0noir!");
 }
 
 TEST_F(PhotoListTest, ClearPhotoTitlesFollowsTheAnswer)

@@ -357,7 +357,14 @@ TEST_F(AlbumCommandTest, FileNamesTheCodePageCannotHoldAreRefused)
 
 TEST_F(AlbumCommandTest, ClosingAnUnsavedAlbumFollowsTheQuitQuestion)
 {
+    // An album with a file of its own, changed since it was saved.
     MakeUnsaved();
+    dialogs.fileNames.push_back(QString::fromStdString(dir.File("a.alb")));
+    Trigger("itmSaveAs");
+    const std::string saved = dir.Read("a.alb");
+    Trigger("itmRemove");
+    ASSERT_FALSE(window->Album().GetSaved());
+
     dialogs.yesNo.push_back(false);
     EXPECT_FALSE(window->close());
     EXPECT_EQ(dialogs.shown.back().text,
@@ -371,11 +378,12 @@ TEST_F(AlbumCommandTest, ClosingAnUnsavedAlbumFollowsTheQuitQuestion)
     dialogs.yesNo.push_back(true);
     Trigger("itmExit");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(dir.Exists("a.alb"));
 
-    // The window state is written all the same when the window goes.
+    // The window state is written all the same when the window goes; the
+    // album is not.
     window.reset();
     EXPECT_EQ(registry.ReadValue("Settings", "ShowToolbar"), "1");
+    EXPECT_EQ(dir.Read("a.alb"), saved);
 }
 
 class HelpTest : public MainWindowTest {

@@ -10,6 +10,7 @@
 #include "tempdir.h"
 #include "textlines.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -340,12 +341,16 @@ TEST_F(SettingsDialogTest, SaveToFileThatCannotBeWrittenIsReportedAndChangesNoth
 {
     OpenDialog();
     memo->setPlainText("mine");
-    dialogs.fileNames = {QString::fromStdString(dir.File("missing/copy.css")), ""};
+    const QString unusable = QString::fromStdString(dir.Str()) + QString::fromUtf8("/\u20ac.css");
+    dialogs.fileNames = {QString::fromStdString(dir.File("missing/copy.css")), unusable, ""};
+    Click("Button3");
     Click("Button3");
     Click("Button3"); // cancelled
 
-    ASSERT_EQ(ErrorTexts().size(), 1);
+    ASSERT_EQ(ErrorTexts().size(), 2);
     EXPECT_TRUE(ErrorTexts()[0].contains("copy.css")) << ErrorTexts()[0].toStdString();
+    EXPECT_EQ(ErrorTexts()[1], UnusableFileNameText(unusable));
+    EXPECT_FALSE(QFileInfo::exists(unusable));
     EXPECT_EQ(memo->toPlainText(), "mine");
     EXPECT_FALSE(dir.Exists("missing"));
 }
@@ -367,6 +372,29 @@ TEST_F(SettingsDialogTest, LongLinesAndCodePageBytesComeBackUnchanged)
     Click("btnOK");
     EXPECT_EQ(settings->GetStylesheet(), lines);
     EXPECT_EQ(TemplateFile(), textlines::Join(lines));
+}
+
+TEST_F(SettingsDialogTest, EmptyLinesAtTheEndComeBackUnchanged)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"a {", "}", ""}, {"a {", "", ""}, {""}, {}};
+    for (const std::vector<std::string>& lines : cases) {
+        SCOPED_TRACE(testing::PrintToString(lines));
+        settings = std::make_unique<TGlobalSettings>(dir.Str() + "/");
+        settings->SetStylesheet(lines);
+        ShowDialog();
+        Click("btnOK");
+        EXPECT_EQ(settings->GetStylesheet(), lines);
+        EXPECT_EQ(TemplateFile(), textlines::Join(lines));
+    }
+
+    // A file opened in the dialog keeps them too.
+    dir.Write("theirs.css", "one\r\n\r\n");
+    OpenDialog();
+    dialogs.fileNames = {QString::fromStdString(dir.File("theirs.css"))};
+    Click("Button2");
+    Click("btnOK");
+    EXPECT_EQ(TemplateFile(), "one\r\n\r\n");
 }
 
 } // namespace
