@@ -35,11 +35,6 @@ bool HasJpegExtension(const std::string& path)
     return extension == ".jpg" || extension == ".jpeg";
 }
 
-std::string Question(const char* before, const std::string& path)
-{
-    return before + path + "' already exists. Would you like to overwrite it?";
-}
-
 } // namespace
 
 ImageSize FitToBox(ImageSize source, ImageSize box)
@@ -195,7 +190,7 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     // images, and not read at all when neither is to be written.
     std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
     std::optional<GeneratedImage> photo;
-    if (MayWrite(photoPath, Question("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
+    if (MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
         if (FPhotoSize == 4)
             photo.emplace(kPhotoQuality);
         else if (std::optional<ImageSize> box = PhotoBox(FPhotoSize))
@@ -205,7 +200,7 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     }
     std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
     std::optional<GeneratedImage> thumb;
-    if (MayWrite(thumbPath, Question("The file, '", thumbPath), overwriteAll, skipAll, prompt))
+    if (MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt))
         thumb.emplace(ImageSize{thumbWidth, thumbHeight}, preserveRatio, filter, kThumbQuality);
 
     std::vector<jpeg::RowSink*> sinks;

@@ -111,8 +111,7 @@ void TAlbum::GenerateIndex(const TGlobalSettings& settings)
         // the phase-wide ones may come from the photo pages of the same run.
         const std::string page = IndexPageText(*this, k, pages, cursor);
         const std::string path = GetAlbumDirectory() + files::PathDelimiter + IndexPageName(k) + ".html";
-        if (MayWrite(path, "The file, '" + path + "' already exists. Would you like to overwrite it?",
-                     FOverwriteAll, FSkipAll, Prompt()))
+        if (MayWrite(path, OverwriteQuestion("The file, '", path), FOverwriteAll, FSkipAll, Prompt()))
             files::WriteWholeFile(path, page);
     }
 }

@@ -4,6 +4,11 @@
 
 namespace zendrik {
 
+std::string OverwriteQuestion(std::string_view opening, const std::string& path)
+{
+    return std::string(opening) + path + "' already exists. Would you like to overwrite it?";
+}
+
 bool MayWrite(const std::string& path, const std::string& question, bool& overwriteAll,
               bool& skipAll, OverwritePrompt& prompt)
 {

@@ -73,8 +73,7 @@ void TAlbum::GeneratePhotoPage(int Index, int IndexPage)
     // costs no file access beyond the existence test.
     const std::string page = PhotoPageText(*this, Index, IndexPage);
     const std::string path = folder + files::PathDelimiter + "photo" + Number(Index + 1) + ".html";
-    if (MayWrite(path, "The page '" + path + "' already exists. Would you like to overwrite it?",
-                 FOverwriteAll, FSkipAll, Prompt()))
+    if (MayWrite(path, OverwriteQuestion("The page '", path), FOverwriteAll, FSkipAll, Prompt()))
         files::WriteWholeFile(path, page);
 }
 

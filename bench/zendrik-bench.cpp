@@ -21,16 +21,20 @@
 #include "jpeg.h"
 #include "registry.h"
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -208,17 +212,47 @@ void RunGenerationStep(const Options& options, const std::vector<std::string>& p
         });
 }
 
+// Runs djpeg on the file directly, without a shell, so that no file name can
+// be taken for shell syntax; true when it succeeded.
+bool Djpeg(const std::string& path)
+{
+    const char* argv[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void RunDjpeg(const std::vector<std::string>& photos, Stages& stages)
 {
-    for (const std::string& path : photos) {
-        std::string command = "djpeg -outfile /dev/null '" + path + "'";
-        int status = Timed(stages.djpeg, [&] { return std::system(command.c_str()); });
-        if (status != 0) {
-            std::cerr << "djpeg failed on " << path << "\n";
-            std::exit(1);
-        }
-    }
+    for (const std::string& path : photos)
+        if (!Timed(stages.djpeg, [&] { return Djpeg(path); }))
+            throw std::runtime_error("djpeg failed on " + path);
 }
+
+// The temporary album folder, removed however the run ends.
+class TempFolder {
+public:
+    TempFolder() : FPath(fs::temp_directory_path() / ("zendrik-bench-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(FPath);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(FPath, ignored);
+    }
+    std::string Str() const { return FPath.string(); }
+
+private:
+    fs::path FPath;
+};
 
 void Print(const char* name, double total, size_t count, double reference)
 {
@@ -228,27 +262,44 @@ void Print(const char* name, double total, size_t count, double reference)
     std::printf("\n");
 }
 
+// Times every stage; false with a message when something failed.
+bool RunAll(const Options& options, const std::vector<std::string>& photos, Stages& stages)
+{
+    try {
+        TempFolder out;
+        for (int r = 0; r < options.repeat; ++r) {
+            if (options.djpeg)
+                RunDjpeg(photos, stages);
+            RunStages(options, photos, out.Str(), stages);
+            RunGenerationStep(options, photos, out.Str(), stages);
+        }
+        return true;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options options = ParseOptions(argc, argv);
-    std::vector<std::string> photos = FindPhotos(options.folder);
+    std::vector<std::string> photos;
+    try {
+        photos = FindPhotos(options.folder);
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
     if (photos.empty()) {
         std::cerr << "no JPEG files in " << options.folder << "\n";
         return 1;
     }
-    fs::path out = fs::temp_directory_path() / ("zendrik-bench-" + std::to_string(::getpid()));
-    fs::create_directories(out);
 
     Stages stages;
-    for (int r = 0; r < options.repeat; ++r) {
-        if (options.djpeg)
-            RunDjpeg(photos, stages);
-        RunStages(options, photos, out.string(), stages);
-        RunGenerationStep(options, photos, out.string(), stages);
-    }
-    fs::remove_all(out);
+    if (!RunAll(options, photos, stages))
+        return 1;
 
     size_t count = photos.size() * static_cast<size_t>(options.repeat);
     std::printf("%zu photos x %d, size %d%s%s\n", photos.size(), options.repeat, options.photoSize,

@@ -44,7 +44,7 @@ public:
                 return false;
             // Skip the offending sequence: a whole UTF-8 character where we
             // can tell its length, else one byte.
-            size_t skip = std::min(inLeft, skipLength ? skipLength : SequenceLength(*in));
+            size_t skip = skipLength ? std::min(inLeft, skipLength) : SequenceLength(in, inLeft);
             in += skip;
             inLeft -= skip;
         }
@@ -52,16 +52,23 @@ public:
     }
 
 private:
-    static size_t SequenceLength(char lead)
+    // The lead byte and the continuation bytes that really follow it, up to
+    // the length the lead byte announces: a sequence cut short must not take
+    // the characters after it along.
+    static size_t SequenceLength(const char* text, size_t left)
     {
-        auto byte = static_cast<unsigned char>(lead);
-        if (byte >= 0xF0 && byte < 0xF8)
-            return 4;
-        if (byte >= 0xE0)
-            return byte < 0xF0 ? 3 : 1;
-        if (byte >= 0xC0)
-            return 2;
-        return 1;
+        auto lead = static_cast<unsigned char>(text[0]);
+        size_t length = 1;
+        if (lead >= 0xF0 && lead < 0xF8)
+            length = 4;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            length = 3;
+        else if (lead >= 0xC0 && lead < 0xE0)
+            length = 2;
+        size_t skip = 1;
+        while (skip < length && skip < left && (static_cast<unsigned char>(text[skip]) & 0xC0) == 0x80)
+            ++skip;
+        return skip;
     }
 
     iconv_t FHandle;

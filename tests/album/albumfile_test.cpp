@@ -98,13 +98,53 @@ TEST_F(AlbumFile, WorkedExampleIsWrittenByteForByte)
 
 TEST_F(AlbumFile, WorkedExampleReadsBackIntoEverySetting)
 {
-    auto album = LoadText(kWorkedExample);
+    // Every stored setting starts away from the file's value, so that a key
+    // that is not read shows.
+    dir.Write("in.alb", kWorkedExample);
+    auto album = std::make_unique<TAlbum>(registry);
+    album->SetPageColor(1);
+    album->SetTextColor(2);
+    album->SetLinkColor(3);
+    album->SetHotLinkColor(4);
+    album->SetNavBelowPhoto(true);
+    album->SetNavigationBar(false);
+    album->SetThumbNavigationBar(false);
+    album->SetIndexRows(6);
+    album->SetIndexCols(7);
+    album->SetThumbWidth(8);
+    album->SetThumbHeight(9);
+    album->SetPreserveRatio(false);
+    album->SetOutputDirectory("/elsewhere");
+    album->SetSchemeName("Ocean");
+    album->SetPhotoSize(3);
+    album->SetPreserveLargeRatio(false);
+    album->SetFastResize(true);
+    album->SetLinkHome(true);
+    album->SetHomeURL("http://example.org/");
+    album->SetFileName(dir.File("in.alb"));
+    album->Load();
+
     EXPECT_EQ(album->GetTitle(), "Rome");
     EXPECT_EQ(album->GetFolderName(), "Rome");
     EXPECT_EQ(album->GetOutputDirectory(), "/srv/sites");
     EXPECT_EQ(album->GetPageColor(), 0xFFFFFF);
+    EXPECT_EQ(album->GetTextColor(), 0);
     EXPECT_EQ(album->GetLinkColor(), 0xFF0000);
     EXPECT_EQ(album->GetHotLinkColor(), 0x0000FF);
+    EXPECT_FALSE(album->GetNavBelowPhoto());
+    EXPECT_TRUE(album->GetNavigationBar());
+    EXPECT_TRUE(album->GetThumbNavigationBar());
+    EXPECT_EQ(album->GetIndexRows(), 4);
+    EXPECT_EQ(album->GetIndexCols(), 5);
+    EXPECT_EQ(album->GetThumbWidth(), 100);
+    EXPECT_EQ(album->GetThumbHeight(), 75);
+    EXPECT_TRUE(album->GetPreserveRatio());
+    EXPECT_EQ(album->GetSchemeName(), "Default");
+    EXPECT_EQ(album->GetPhotoSize(), 1);
+    EXPECT_TRUE(album->GetPreserveLargeRatio());
+    EXPECT_FALSE(album->GetFastResize());
+    EXPECT_FALSE(album->GetLinkHome());
+    EXPECT_EQ(album->GetHomeURL(), "http://");
     EXPECT_FALSE(album->GetSaved());
     ASSERT_EQ(album->GetPhotoCount(), 2);
     const TPhotoList& photos = album->GetPhotographs();
@@ -227,10 +267,10 @@ TEST_F(AlbumFile, FewerPhotosLeaveTheOldEntriesBeyondTheCount)
 
 TEST_F(AlbumFile, ReadingRulesForPhotoEntries)
 {
-    auto album = LoadText(CrLf({"[Photographs]", "Count=3", "Photo0=  /a b.jpg  ", "Photo1=/b.jpg",
-                                "[PhotoTitles]", "Title0=  Spaced  ", "Title1=", "[PhotoCaptions]",
-                                "Caption0=x", "Caption0=second wins"}));
-    ASSERT_EQ(album->GetPhotoCount(), 3);
+    auto album = LoadText(CrLf({"[Photographs]", "Count=4", "Photo0=  /a b.jpg  ", "Photo1=/b.jpg",
+                                "Photo3=/d.jpg", "[PhotoTitles]", "Title0=  Spaced  ", "Title1=",
+                                "[PhotoCaptions]", "Caption0=x", "Caption0=second wins"}));
+    ASSERT_EQ(album->GetPhotoCount(), 4);
     const TPhotoList& photos = album->GetPhotographs();
     EXPECT_EQ(photos[0]->GetFileName(), "/a b.jpg");
     EXPECT_EQ(photos[0]->GetTitle(), "Spaced");
@@ -239,6 +279,8 @@ TEST_F(AlbumFile, ReadingRulesForPhotoEntries)
     EXPECT_EQ(photos[2]->GetFileName(), "");
     EXPECT_EQ(photos[2]->GetTitle(), "");
     EXPECT_EQ(photos[2]->GetCaption(), "");
+    EXPECT_EQ(photos[3]->GetFileName(), "/d.jpg");
+    EXPECT_EQ(photos[3]->GetTitle(), "") << "an absent title entry replaces the file name too";
 }
 
 TEST_F(AlbumFile, UnparsableValuesGiveTheirDefaults)

@@ -216,6 +216,8 @@ TEST(Album, AlbumDirectoryJoinsOutputFolderAndFolderName)
         {"/srv/sites/", "/srv/sites/Rome"},
         {"/", "/Rome"},
         {"C:\\Sites", "C:\\Sites/Rome"},
+        // Only the platform's delimiter counts as already there.
+        {"/srv/sites\\", "/srv/sites\\/Rome"},
     };
     MemoryRegistryKey registry;
     TAlbum album(registry);

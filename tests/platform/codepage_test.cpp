@@ -31,6 +31,13 @@ TEST(CodePage, MissingCharactersBecomeQuestionMarks)
         {"\xF0\x9F\x93\xB7 photo", "? photo", false},     // a camera, four bytes
         {"bad \xFF byte", "bad ? byte", false},             // not UTF-8 at all
         {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "?\xF3" "d?", false}, // Łódź
+        // Sequences cut short: only their own bytes become "?", never the
+        // characters after them.
+        {"\xC3" "A", "?A", false},
+        {"\xE2\x82" "AB", "?AB", false},
+        {"a\xF0\x9F" "xyz", "a?xyz", false},
+        {"\xF0\x9F\x93\xC3\xA9", "?\xE9", false},
+        {"end \xE2\x82", "end ?", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(codepage::FromUtf8(c.utf8), c.latin1) << c.utf8;
