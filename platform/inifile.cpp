@@ -138,7 +138,9 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
 
-    for (const auto& rawLine : textlines::Split(text)) {
+    auto lines = textlines::Split(text);
+    document.FLineCount = lines.size();
+    for (const auto& rawLine : lines) {
         std::string_view line = Trim(rawLine);
         if (line.empty() || line.front() == ';')
             continue;

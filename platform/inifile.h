@@ -66,6 +66,11 @@ public:
 
     const std::string& Path() const { return FPath; }
 
+    // How many lines the text this document was read from had, blank and
+    // dropped lines included. A count stored in the file that is larger than
+    // this cannot describe records the file really holds.
+    std::size_t LineCount() const { return FLineCount; }
+
 private:
     struct Entry {
         std::string key;   // empty and unused when hasValue is false
@@ -84,6 +89,7 @@ private:
 
     std::string FPath;
     std::vector<Section> FSections;
+    std::size_t FLineCount = 0;
 };
 
 } // namespace zendrik
