@@ -1,0 +1,77 @@
+#include "colourschemes.h"
+
+#include "inifile.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zendrik {
+
+namespace {
+
+constexpr std::string_view kSchemes = "Schemes";
+constexpr std::string_view kNumSchemes = "NumSchemes";
+
+std::string SchemeSection(std::size_t i)
+{
+    return "Scheme" + std::to_string(i);
+}
+
+// How many schemes to read: the stored count, but never more than the file
+// has lines. A damaged count could otherwise ask for billions of records
+// that no file of that size can describe.
+std::size_t SchemesToRead(const IniDocument& ini)
+{
+    int32_t stored = ini.ReadInteger(kSchemes, kNumSchemes, 0);
+    if (stored <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(stored), ini.LineCount());
+}
+
+TColourScheme ReadScheme(const IniDocument& ini, const std::string& section)
+{
+    const TColourScheme defaults;
+    TColourScheme scheme;
+    scheme.Name = ini.ReadString(section, "Name", defaults.Name);
+    scheme.Page = ini.ReadInteger(section, "Page", defaults.Page);
+    scheme.Text = ini.ReadInteger(section, "Text", defaults.Text);
+    scheme.Link = ini.ReadInteger(section, "Link", defaults.Link);
+    scheme.HLink = ini.ReadInteger(section, "HLink", defaults.HLink);
+    return scheme;
+}
+
+void WriteScheme(IniDocument& ini, const std::string& section, const TColourScheme& scheme)
+{
+    ini.WriteString(section, "Name", scheme.Name);
+    ini.WriteInteger(section, "Page", scheme.Page);
+    ini.WriteInteger(section, "Text", scheme.Text);
+    ini.WriteInteger(section, "Link", scheme.Link);
+    ini.WriteInteger(section, "HLink", scheme.HLink);
+}
+
+} // namespace
+
+TColourSchemes::TColourSchemes(std::string fileName)
+    : FFileName(std::move(fileName))
+{
+}
+
+void TColourSchemes::Load()
+{
+    IniDocument ini = IniDocument::Open(FFileName);
+    std::size_t count = SchemesToRead(ini);
+    FSchemes.reserve(FSchemes.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        FSchemes.push_back(ReadScheme(ini, SchemeSection(i)));
+}
+
+void TColourSchemes::Save() const
+{
+    IniDocument ini = IniDocument::Open(FFileName);
+    ini.WriteInteger(kSchemes, kNumSchemes, static_cast<int32_t>(FSchemes.size()));
+    for (std::size_t i = 0; i < FSchemes.size(); ++i)
+        WriteScheme(ini, SchemeSection(i), FSchemes[i]);
+    ini.UpdateFile();
+}
+
+} // namespace zendrik

@@ -1,0 +1,252 @@
+#include "colourschemes.h"
+#include "files.h"
+#include "tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zendrik;
+
+namespace {
+
+class ColourSchemes : public testing::Test {
+protected:
+    std::string Path() const { return dir.File("schemes.ini"); }
+
+    // The schemes read from `text` as the file's content.
+    std::vector<TColourScheme> LoadText(const std::string& text)
+    {
+        dir.Write("schemes.ini", text);
+        TColourSchemes schemes(Path());
+        schemes.Load();
+        return schemes.Schemes();
+    }
+
+    // Saves `list` over whatever the file holds and loads it back.
+    std::vector<TColourScheme> RoundTrip(const std::vector<TColourScheme>& list)
+    {
+        TColourSchemes saved(Path());
+        saved.Schemes() = list;
+        saved.Save();
+        TColourSchemes loaded(Path());
+        loaded.Load();
+        return loaded.Schemes();
+    }
+
+    TempDir dir;
+};
+
+void ExpectScheme(const TColourScheme& scheme, const std::string& name, TColor page, TColor text,
+                  TColor link, TColor hlink)
+{
+    EXPECT_EQ(scheme.Name, name);
+    EXPECT_EQ(scheme.Page, page) << name;
+    EXPECT_EQ(scheme.Text, text) << name;
+    EXPECT_EQ(scheme.Link, link) << name;
+    EXPECT_EQ(scheme.HLink, hlink) << name;
+}
+
+void ExpectDefaultColours(const TColourScheme& scheme, const std::string& name)
+{
+    ExpectScheme(scheme, name, 16777215, 0, 16711680, 255);
+}
+
+TEST_F(ColourSchemes, WithoutAFileTheDefaultSchemeIsWrittenExactly)
+{
+    TColourSchemes schemes(Path());
+    schemes.Load();
+    EXPECT_TRUE(schemes.Schemes().empty());
+    EXPECT_EQ(schemes.FileName(), Path());
+
+    TColourScheme standard;
+    standard.Name = "Default";
+    schemes.Schemes().push_back(standard);
+    schemes.Save();
+
+    EXPECT_EQ(dir.Read("schemes.ini"),
+              "[Schemes]\r\n"
+              "NumSchemes=1\r\n"
+              "\r\n"
+              "[Scheme0]\r\n"
+              "Name=Default\r\n"
+              "Page=16777215\r\n"
+              "Text=0\r\n"
+              "Link=16711680\r\n"
+              "HLink=255\r\n"
+              "\r\n");
+}
+
+TEST_F(ColourSchemes, MissingSectionsGiveDefaultSchemesThatAreAllWrittenBack)
+{
+    dir.Write("schemes.ini",
+              "; saved by hand\r\n"
+              "[Schemes]\r\n"
+              "NumSchemes=3\r\n"
+              "[Scheme0]\r\n"
+              "HLink=$FF\r\n"
+              "Name=Night\r\n"
+              "Note=kept\r\n"
+              "Page=0\r\n"
+              "Link=65280\r\n");
+    TColourSchemes schemes(Path());
+    schemes.Load();
+
+    ASSERT_EQ(schemes.Schemes().size(), 3u);
+    ExpectScheme(schemes.Schemes()[0], "Night", 0, 0, 65280, 255);
+    ExpectDefaultColours(schemes.Schemes()[1], "Untitled Scheme");
+    ExpectDefaultColours(schemes.Schemes()[2], "Untitled Scheme");
+
+    // Found keys are replaced where they stand, "Text" joins the end of its
+    // section, the comment goes and the unknown key stays.
+    schemes.Save();
+    EXPECT_EQ(dir.Read("schemes.ini"),
+              "[Schemes]\r\n"
+              "NumSchemes=3\r\n"
+              "\r\n"
+              "[Scheme0]\r\n"
+              "HLink=255\r\n"
+              "Name=Night\r\n"
+              "Note=kept\r\n"
+              "Page=0\r\n"
+              "Link=65280\r\n"
+              "Text=0\r\n"
+              "\r\n"
+              "[Scheme1]\r\n"
+              "Name=Untitled Scheme\r\n"
+              "Page=16777215\r\n"
+              "Text=0\r\n"
+              "Link=16711680\r\n"
+              "HLink=255\r\n"
+              "\r\n"
+              "[Scheme2]\r\n"
+              "Name=Untitled Scheme\r\n"
+              "Page=16777215\r\n"
+              "Text=0\r\n"
+              "Link=16711680\r\n"
+              "HLink=255\r\n"
+              "\r\n");
+}
+
+TEST_F(ColourSchemes, DeletingEverySchemeLeavesTheOldSectionsBehindACountOfZero)
+{
+    const std::string old = "[Schemes]\r\n"
+                            "NumSchemes=1\r\n"
+                            "\r\n"
+                            "[Scheme0]\r\n"
+                            "Name=Old\r\n"
+                            "Page=1\r\n"
+                            "Text=2\r\n"
+                            "Link=3\r\n"
+                            "HLink=4\r\n"
+                            "\r\n";
+    dir.Write("schemes.ini", old);
+    TColourSchemes schemes(Path());
+    schemes.Load();
+    ASSERT_EQ(schemes.Schemes().size(), 1u);
+
+    schemes.Schemes().clear();
+    schemes.Save();
+    std::string expected = old;
+    expected.replace(expected.find("NumSchemes=1"), 12, "NumSchemes=0");
+    EXPECT_EQ(dir.Read("schemes.ini"), expected);
+
+    TColourSchemes again(Path());
+    again.Load();
+    EXPECT_TRUE(again.Schemes().empty());
+}
+
+TEST_F(ColourSchemes, LoadAppendsToTheList)
+{
+    dir.Write("schemes.ini", "[Schemes]\r\nNumSchemes=1\r\n[Scheme0]\r\nName=Filed\r\n");
+    TColourSchemes schemes(Path());
+    schemes.Schemes().push_back(TColourScheme{"Held", 1, 2, 3, 4});
+    schemes.Load();
+    ASSERT_EQ(schemes.Schemes().size(), 2u);
+    EXPECT_EQ(schemes.Schemes()[0].Name, "Held");
+    EXPECT_EQ(schemes.Schemes()[1].Name, "Filed");
+}
+
+TEST_F(ColourSchemes, NamesRoundTripAsSchemesOfTheirOwn)
+{
+    const std::vector<TColourScheme> list = {
+        {"Default", 16777215, 0, 16711680, 255},
+        {"default", 1, 2, 3, 4},
+        {"", 5, 6, 7, 8},
+        {"  Spaced out \t", -1, -16777216, 0x7FFFFFFF, 9},
+    };
+    auto loaded = RoundTrip(list);
+    ASSERT_EQ(loaded.size(), 4u);
+    ExpectScheme(loaded[0], "Default", 16777215, 0, 16711680, 255);
+    ExpectScheme(loaded[1], "default", 1, 2, 3, 4);
+    ExpectScheme(loaded[2], "", 5, 6, 7, 8);
+    ExpectScheme(loaded[3], "Spaced out", -1, -16777216, 0x7FFFFFFF, 9);
+    EXPECT_NE(dir.Read("schemes.ini").find("[Scheme2]\r\nName=\r\nPage=5\r\n"), std::string::npos)
+        << "an empty name is written with an empty value";
+    EXPECT_NE(dir.Read("schemes.ini").find("Page=-1\r\nText=-16777216\r\n"), std::string::npos)
+        << "colours are signed decimal";
+}
+
+TEST_F(ColourSchemes, ReadingRules)
+{
+    struct Case {
+        const char* line;
+        const char* name;
+        TColor page;
+    };
+    const Case cases[] = {
+        {"Page=$00FF00", "Untitled Scheme", 0x00FF00},
+        {"Page=0x10", "Untitled Scheme", 16},
+        {"Page=$FFFFFFFF", "Untitled Scheme", -1},
+        {"  page  =  -5  ", "Untitled Scheme", -5},
+        {"Page=", "Untitled Scheme", 16777215},
+        {"Page=blue", "Untitled Scheme", 16777215},
+        {"Page=12x", "Untitled Scheme", 16777215},
+        {"Page=99999999999", "Untitled Scheme", 16777215},
+        {"Page=1.5", "Untitled Scheme", 16777215},
+        {"Name=", "", 16777215},
+        {"NAME=  Sea  ", "Sea", 16777215},
+    };
+    for (const Case& c : cases) {
+        auto schemes = LoadText(std::string("[schemes]\r\nnumschemes=1\r\n[ scheme0 ]\r\n") + c.line +
+                                "\r\n");
+        ASSERT_EQ(schemes.size(), 1u) << c.line;
+        EXPECT_EQ(schemes[0].Name, c.name) << c.line;
+        EXPECT_EQ(schemes[0].Page, c.page) << c.line;
+    }
+}
+
+TEST_F(ColourSchemes, CountsThatGiveNothing)
+{
+    for (const char* count : {"0", "-3", "", "many", "$80000000"})
+        EXPECT_TRUE(LoadText(std::string("[Schemes]\r\nNumSchemes=") + count +
+                             "\r\n[Scheme0]\r\nName=A\r\n")
+                        .empty())
+            << count;
+}
+
+TEST_F(ColourSchemes, AHugeCountReadsNoMoreSchemesThanTheFileHasLines)
+{
+    const std::string text = "[Schemes]\r\nNumSchemes=2000000000\r\n\r\n[Scheme0]\r\nName=Real\r\n";
+    auto schemes = LoadText(text);
+    ASSERT_FALSE(schemes.empty());
+    EXPECT_LE(schemes.size(), 5u);
+    EXPECT_EQ(schemes[0].Name, "Real");
+    for (std::size_t i = 1; i < schemes.size(); ++i)
+        ExpectDefaultColours(schemes[i], "Untitled Scheme");
+}
+
+TEST_F(ColourSchemes, WriteFailuresRaiseFileError)
+{
+    TColourSchemes intoMissingFolder(dir.File("no such folder/schemes.ini"));
+    intoMissingFolder.Schemes().push_back(TColourScheme{});
+    EXPECT_THROW(intoMissingFolder.Save(), files::FileError);
+
+    std::filesystem::create_directory(Path());
+    TColourSchemes ontoFolder(Path());
+    ontoFolder.Load();
+    EXPECT_TRUE(ontoFolder.Schemes().empty()) << "a folder is no schemes file";
+    EXPECT_THROW(ontoFolder.Save(), files::FileError);
+}
+
+} // namespace
