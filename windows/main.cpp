@@ -3,6 +3,7 @@
 #include "HyperLbl.h"
 #include "about.h"
 #include "files.h"
+#include "generate.h"
 #include "globalconstants.h"
 #include "inifile.h"
 #include "settings.h"
@@ -307,9 +308,7 @@ void TfrmZendrik::CreateActions()
     itmOpen = NewAction("itmOpen", "&Open Album...", &TfrmZendrik::itmOpenClick);
     itmSave = NewAction("itmSave", "&Save Album", &TfrmZendrik::itmSaveClick);
     itmSaveAs = NewAction("itmSaveAs", "Save Album &As...", &TfrmZendrik::itmSaveAsClick);
-    // The generation wizard is not part of this program yet.
-    itmGenerate = NewAction("itmGenerate", "&Generate Album...", nullptr);
-    itmGenerate->setEnabled(false);
+    itmGenerate = NewAction("itmGenerate", "&Generate Album...", &TfrmZendrik::btnGenerateClick);
     itmExit = NewAction("itmExit", "E&xit", &TfrmZendrik::itmExitClick);
 
     itmAdd = NewAction("itmAdd", "&Add Photo", &TfrmZendrik::itmAddPhoto);
@@ -1101,6 +1100,16 @@ void TfrmZendrik::lblNextTipClick()
 }
 
 // ------------------------------------------------- dialogs, help and links
+
+// The wizard is released once the events already queued for it are
+// handled, not in the middle of them.
+void TfrmZendrik::btnGenerateClick()
+{
+    auto* wizard = new TfrmGenerate(this, FServices);
+    wizard->LoadAlbum(*FAlbum, *FSettings);
+    wizard->exec();
+    wizard->deleteLater();
+}
 
 void TfrmZendrik::itmSettingsClick()
 {

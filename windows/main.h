@@ -75,6 +75,7 @@ public:
     void tbMainClose();
     void itmTipsClick();
     void lblNextTipClick();
+    void btnGenerateClick();
     void itmSettingsClick();
     void btnAboutClick();
     void itmHelpClick();

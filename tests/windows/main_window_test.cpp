@@ -42,7 +42,7 @@ TEST_F(StartTest, WithoutArgumentsGivesAnEmptySavedAlbumThatClosesWithoutAQuesti
     Start();
     EXPECT_EQ(window->windowTitle(), "Zendrik 1.6.0");
     ExpectFreshAlbum();
-    EXPECT_FALSE(Enabled("itmGenerate"));
+    EXPECT_TRUE(Enabled("itmGenerate"));
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(dialogs.shown.empty());
 }

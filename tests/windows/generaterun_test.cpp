@@ -1,0 +1,342 @@
+// The generation run from the wizard: Finish's checks and questions, the
+// ticks and their progress, cancelling, the Done page and what each kind of
+// close leaves in the album.
+
+#include "wizardfixture.h"
+
+#include "album/scriptedprompt.h"
+#include "files.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+using zendrik::OverwriteAnswer;
+
+namespace {
+
+struct Bar {
+    int minimum, maximum, value;
+    bool operator==(const Bar&) const = default;
+};
+
+Bar Of(const QProgressBar* bar)
+{
+    return {bar->minimum(), bar->maximum(), bar->value()};
+}
+
+} // namespace
+
+class RunTest : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        album.SetTitle("Trip");
+        album.SetOutputDirectory(work.Str());
+    }
+
+    std::string AlbumFolder() const { return work.File("Trip"); }
+    bool Written(const std::string& name) const
+    {
+        return std::filesystem::exists(std::filesystem::path(AlbumFolder()) / name);
+    }
+};
+
+TEST_F(RunTest, OnePhotoTakesThreeStepsWithBarsOfOneAndTwo)
+{
+    AddPhoto("a.jpg");
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(wizard->PageIndex(), 4);
+    EXPECT_FALSE(wizard->btnFinish->isEnabled());
+    EXPECT_FALSE(wizard->btnNext->isEnabled());
+    EXPECT_FALSE(wizard->btnPrevious->isEnabled());
+    EXPECT_EQ(Of(wizard->pbImageProgress), (Bar{0, 1, 0}));
+    EXPECT_EQ(Of(wizard->pbPageProgress), (Bar{0, 2, 0}));
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    wizard->timGenerateTimer();
+    EXPECT_EQ(Of(wizard->pbImageProgress), (Bar{0, 1, 1}));
+    EXPECT_TRUE(Written("photos/photo1.jpg"));
+    EXPECT_FALSE(Written("photos/photo1.html"));
+    wizard->timGenerateTimer();
+    EXPECT_EQ(Of(wizard->pbPageProgress), (Bar{0, 2, 1}));
+    EXPECT_TRUE(Written("photos/photo1.html"));
+    EXPECT_FALSE(Written("index.html"));
+    wizard->timGenerateTimer();
+    EXPECT_EQ(Of(wizard->pbPageProgress), (Bar{0, 2, 2}));
+    EXPECT_TRUE(Written("main.css"));
+    EXPECT_TRUE(Written("index.html"));
+    EXPECT_EQ(wizard->PageIndex(), 5);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The tick after the last step finds nothing to do and stays off.
+    EXPECT_EQ(RunTicks(), 1);
+    EXPECT_FALSE(wizard->timGenerate->isActive());
+}
+
+TEST_F(RunTest, TheAlbumFileIsSavedIntoTheAlbumFolderFirst)
+{
+    AddPhoto("a.jpg");
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(album.GetFileName(), AlbumFolder() + "/Trip.alb");
+    EXPECT_TRUE(Written("Trip.alb"));
+    EXPECT_FALSE(Written("photos"));
+}
+
+TEST_F(RunTest, MissingParentFoldersAreCreated)
+{
+    AddPhoto("a.jpg");
+    album.SetOutputDirectory(work.File("new/deeper"));
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(RunTicks(), 4);
+    EXPECT_TRUE(std::filesystem::exists(work.Path() / "new/deeper/Trip/index.html"));
+}
+
+TEST_F(RunTest, AFolderThatCannotBeCreatedStopsFinish)
+{
+    AddPhoto("a.jpg");
+    work.Write("blocker", "a file where a folder should go");
+    album.SetOutputDirectory(work.File("blocker"));
+    Open();
+    EXPECT_THROW(wizard->btnFinish->click(), std::runtime_error);
+    EXPECT_EQ(wizard->PageIndex(), 0);
+    EXPECT_TRUE(wizard->btnFinish->isEnabled());
+}
+
+TEST_F(RunTest, AnEmptyAlbumIsRefusedWithANoticeAndLeftAlone)
+{
+    Open();
+    album.SetFastResize(false);
+    album.SetSaved(true);
+    wizard->chkFastResize->setChecked(true);
+    wizard->btnFinish->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_EQ(dialogs.shown[0].text, "There are no photographs in this album to generate.");
+    EXPECT_TRUE(album.GetSaved());
+    EXPECT_FALSE(album.GetFastResize());
+    EXPECT_EQ(wizard->PageIndex(), 0);
+}
+
+TEST_F(RunTest, AnExistingFolderAnsweredNoGeneratesNothingButKeepsTheSettings)
+{
+    AddPhoto("a.jpg");
+    std::filesystem::create_directory(AlbumFolder());
+    Open();
+    album.SetSaved(true);
+    dialogs.yesNo = {false};
+    wizard->btnFinish->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              QString::fromStdString("The output folder '" + AlbumFolder()
+                                     + "' already exists and may have files in it. Would you like "
+                                       "to continue anyway?"));
+    EXPECT_FALSE(album.GetSaved());
+    EXPECT_FALSE(Written("Trip.alb"));
+    EXPECT_EQ(wizard->PageIndex(), 0);
+    EXPECT_TRUE(wizard->btnFinish->isEnabled());
+    EXPECT_FALSE(wizard->timGenerate->isActive());
+}
+
+TEST_F(RunTest, PhotosAreToldTheirIndexPage)
+{
+    for (int i = 0; i < 5; ++i)
+        AddPhoto("p" + std::to_string(i) + ".jpg", 8, 8);
+    album.SetIndexRows(1);
+    album.SetIndexCols(2);
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(RunTicks(), 2 * 5 + 1 + 1);
+    // Photo 5 is listed on the third index page.
+    std::string page = work.Read("Trip/photos/photo5.html");
+    EXPECT_NE(page.find("../index3.html"), std::string::npos);
+    EXPECT_TRUE(Written("index3.html"));
+}
+
+TEST_F(RunTest, CancellingNamesThePhaseThatWasRunning)
+{
+    struct Case {
+        int ticks;
+        bool pagesLabel;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(AlbumFolder());
+        album.GetPhotographs().Clear();
+        AddPhoto("a.jpg");
+        AddPhoto("b.jpg");
+        Open();
+        wizard->btnFinish->click();
+        for (int i = 0; i < c.ticks; ++i)
+            wizard->timGenerateTimer();
+        wizard->close();
+        QLabel* cancelled = c.pagesLabel ? wizard->lblGeneratePages : wizard->lblGenerateImage;
+        QLabel* other = c.pagesLabel ? wizard->lblGenerateImage : wizard->lblGeneratePages;
+        EXPECT_EQ(cancelled->text(), "Cancelling...") << c.ticks;
+        EXPECT_NE(other->text(), "Cancelling...") << c.ticks;
+        EXPECT_FALSE(wizard->timGenerate->isActive());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        // A tick that still comes does nothing.
+        wizard->timGenerateTimer();
+        EXPECT_FALSE(wizard->timGenerate->isActive());
+        EXPECT_FALSE(album.GetSaved());
+        wizard.reset();
+    }
+}
+
+TEST_F(RunTest, CancelInThePagePhaseLeavesTheStylesheetAndIndexUnwritten)
+{
+    AddPhoto("a.jpg");
+    AddPhoto("b.jpg");
+    Open();
+    wizard->btnFinish->click();
+    for (int i = 0; i < 3; ++i)
+        wizard->timGenerateTimer();
+    wizard->btnCancel->click();
+    EXPECT_TRUE(Written("photos/photo1.html"));
+    EXPECT_FALSE(Written("photos/photo2.html"));
+    EXPECT_FALSE(Written("main.css"));
+    EXPECT_FALSE(Written("index.html"));
+    EXPECT_FALSE(album.GetSaved());
+}
+
+TEST_F(RunTest, ClosingFromTheDonePageMarksTheAlbumSaved)
+{
+    AddPhoto("a.jpg");
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    album.SetSaved(false);
+    wizard->Button2->click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(album.GetSaved());
+}
+
+TEST_F(RunTest, ClosingWithoutARunMarksTheAlbumChanged)
+{
+    Open();
+    album.SetSaved(true);
+    wizard->btnCancel->click();
+    EXPECT_FALSE(album.GetSaved());
+}
+
+TEST_F(RunTest, ViewFinishedAlbumOpensTheIndexPage)
+{
+    AddPhoto("a.jpg");
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    wizard->Button1->click();
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], QString::fromStdString(AlbumFolder() + "/index.html"));
+    EXPECT_EQ(shell.owners[0], wizard.get());
+}
+
+TEST_F(RunTest, AFailingStepStopsTheRunWhereItIs)
+{
+    AddPhoto("a.jpg");
+    album.SetPhotoSize(7);
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_THROW(wizard->timGenerateTimer(), zendrik::AlbumError);
+    EXPECT_FALSE(wizard->timGenerate->isActive());
+    EXPECT_EQ(wizard->PageIndex(), 4);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    wizard->close();
+    EXPECT_EQ(wizard->lblGenerateImage->text(), "Cancelling...");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RunTest, ASecondRunAsksAboutTheFolderThenAboutEachFile)
+{
+    AddPhoto("a.jpg");
+    AddPhoto("b.jpg");
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    std::string firstPage = work.Read("Trip/photos/photo2.html");
+    wizard.reset();
+
+    dialogs.shown.clear();
+    dialogs.yesNo = {true};
+    // Images: Yes to All holds for the rest of the images only; the pages
+    // ask again from their first file on.
+    dialogs.overwrite = {OverwriteAnswer::YesToAll, OverwriteAnswer::No, OverwriteAnswer::NoToAll};
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    EXPECT_EQ(wizard->PageIndex(), 5);
+    std::vector<QString> kinds;
+    for (const auto& box : dialogs.shown)
+        kinds.push_back(box.kind);
+    EXPECT_EQ(kinds, (std::vector<QString>{"yesno", "overwrite", "overwrite", "overwrite"}));
+    EXPECT_TRUE(dialogs.shown[2].text.contains("photo1.html"));
+    EXPECT_TRUE(dialogs.shown[3].text.contains("photo2.html"));
+    EXPECT_EQ(work.Read("Trip/photos/photo2.html"), firstPage);
+}
+
+TEST_F(RunTest, TheRunWritesTheSameSiteAsTheCoresOwnLoop)
+{
+    // Photos of different shapes, one of them missing.
+    AddPhoto("wide.jpg", 300, 120);
+    AddPhoto("tall.jpg", 90, 200);
+    album.GetPhotographs().Add(std::make_unique<zendrik::TPhotograph>())->SetFileName(
+        work.File("missing.jpg"));
+    AddPhoto("small.jpg", 20, 20);
+    album.SetIndexRows(1);
+    album.SetIndexCols(3);
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    wizard.reset();
+
+    // The same album, generated by the core's own loop into another folder.
+    TempDir other;
+    album.SetOutputDirectory(other.Str());
+    ScriptedPrompt noQuestions;
+    album.SetOverwritePrompt(&noQuestions);
+    zendrik::files::CreateDir(album.GetAlbumDirectory());
+    album.SaveToFile(album.GetAlbumDirectory() + "/Trip.alb");
+    album.ResetOverwritePrompts();
+    for (int i = 0; i < album.GetPhotoCount(); ++i)
+        album.GeneratePhotograph(i);
+    album.BeginPageGeneration();
+    for (int i = 0; i < album.GetPhotoCount(); ++i)
+        album.GeneratePhotoPage(i, i / 3);
+    album.GenerateIndex(settings);
+
+    auto list = [](const std::filesystem::path& root) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && entry.path().extension() != ".alb") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                files[std::filesystem::relative(entry.path(), root).string()] =
+                    std::string(std::istreambuf_iterator<char>(in), {});
+            }
+        return files;
+    };
+    auto fromWizard = list(work.Path() / "Trip");
+    auto fromCore = list(other.Path() / "Trip");
+    EXPECT_EQ(fromWizard.size(), 4u * 3 + 1 + 2);
+    EXPECT_TRUE(fromWizard == fromCore);
+}
+
+TEST_F(RunTest, TheRealTimerRunsTheWholeRun)
+{
+    AddPhoto("a.jpg");
+    AddPhoto("b.jpg");
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return wizard->PageIndex() == 5; }, 10000));
+    EXPECT_TRUE(Written("index.html"));
+}
