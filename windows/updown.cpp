@@ -43,6 +43,7 @@ TUpDown::TUpDown(QWidget* parent, QLineEdit* edit, int min, int max, int positio
     connect(FDown, &QToolButton::clicked, this, [this] { StepBy(-1); });
     FEdit->installEventFilter(this);
     setFocusPolicy(Qt::NoFocus);
+    SetPosition(position);
 }
 
 int TUpDown::Position() const
