@@ -69,10 +69,20 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, cons
     return Named(new QLineEdit(text, parent), name, geometry);
 }
 
+// Where the layout's font is missing, the fallback may be wider: a caption
+// then widens its control rather than being cut off.
+template <typename Widget>
+Widget* WideEnough(Widget* widget)
+{
+    if (widget->sizeHint().width() > widget->width())
+        widget->resize(widget->sizeHint().width(), widget->height());
+    return widget;
+}
+
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
                      bool checked)
 {
-    auto* check = Named(new QCheckBox(text, parent), name, geometry);
+    auto* check = WideEnough(Named(new QCheckBox(text, parent), name, geometry));
     check->setChecked(checked);
     return check;
 }
@@ -255,7 +265,7 @@ void TfrmGenerate::CreateIndexPage(QWidget* page)
         bar->hide();
     Label3 = MakeLabel(page, "Label3",
                        QStringLiteral("Note: Index will be split into multiple pages, if necessary."),
-                       QRect(176, 120, 273, 13));
+                       QRect(176, 120, 273, 13), Qt::AlignLeft, false);
     lblHomePageURL = MakeLabel(page, "lblHomePageURL", QStringLiteral("&URL:"),
                                QRect(192, 200, 23, 13), Qt::AlignLeft, false);
     lblHomePageURL->setEnabled(false);
@@ -321,11 +331,13 @@ void TfrmGenerate::CreatePhotoPage(QWidget* page)
     chkMainNavigation = MakeCheck(page, "chkMainNavigation",
                                   QStringLiteral("Display Main Navigation Bar"),
                                   QRect(176, 24, 241, 17), true);
-    rdoAbove = Named(new QRadioButton(QStringLiteral("Display Navigation Controls Above Photo"), page),
-                     "rdoAbove", QRect(176, 104, 257, 17));
+    rdoAbove = WideEnough(
+        Named(new QRadioButton(QStringLiteral("Display Navigation Controls Above Photo"), page),
+              "rdoAbove", QRect(176, 104, 257, 17)));
     rdoAbove->setChecked(true);
-    rdoBelow = Named(new QRadioButton(QStringLiteral("Display Navigation Controls Below Photo"), page),
-                     "rdoBelow", QRect(176, 128, 273, 17));
+    rdoBelow = WideEnough(
+        Named(new QRadioButton(QStringLiteral("Display Navigation Controls Below Photo"), page),
+              "rdoBelow", QRect(176, 128, 273, 17)));
     chkNavLoop = MakeCheck(page, "chkNavLoop", QStringLiteral("Navigate in &Loop"),
                            QRect(176, 72, 201, 17), false);
     cmbPhotoSize = Named(new QComboBox(page), "cmbPhotoSize", QRect(176, 176, 169, 21));
@@ -388,6 +400,9 @@ void TfrmGenerate::CreateDonePage(QWidget* page)
     HyperLabel1->SetCurrentFont({linkFont, Qt::blue});
     HyperLabel1->SetHyperFont({linkFont, Qt::blue});
     HyperLabel1->SetPressedFont({linkFont, Qt::red});
+    // Grows to the left, so that it still ends where the layout puts its end.
+    int right = HyperLabel1->geometry().right();
+    WideEnough(HyperLabel1)->move(right + 1 - HyperLabel1->width(), HyperLabel1->y());
 
     Button1 = MakeButton(page, "Button1", QStringLiteral("View Finished Album"),
                          QRect(168, 104, 169, 25));
