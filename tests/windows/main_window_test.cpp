@@ -309,6 +309,70 @@ TEST_F(AlbumCommandTest, SaveWritesToTheAlbumsOwnFileWithoutAsking)
     EXPECT_EQ(dir.Read("photos.alb").find("p0.jpg"), std::string::npos);
 }
 
+TEST_F(AlbumCommandTest, SaveNeverWritesOverAFileThatIsNoAlbum)
+{
+    using namespace std::string_literals;
+    // As an "Open with" from a file manager starts the program.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"holiday.jpg", zendrik::jpeg::Encode(zendrik::Bitmap32(64, 48), 85)},
+        {"notes.txt", "Pack the camera\r\n"},
+        {"other.ini", "[Desktop Entry]\nName=x\n\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write(c.name, c.bytes);
+        Start({QString::fromStdString(dir.File(c.name))});
+        ASSERT_EQ(window->Album().GetFileName(), dir.File(c.name));
+        AddPhotos({"a.jpg"});
+
+        // Save asks for a name like Save As; cancelling writes nothing.
+        dialogs.fileDialogs.clear();
+        dialogs.fileNames.push_back(QString());
+        Trigger("itmSave");
+        ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+        EXPECT_EQ(dialogs.fileDialogs[0].kind, "save");
+        EXPECT_EQ(dialogs.fileDialogs[0].filter, "Zendrik Files (*.alb)");
+        EXPECT_FALSE(window->Album().GetSaved());
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+
+        const std::string named = dir.File(std::string(c.name) + ".alb");
+        dialogs.fileNames.push_back(QString::fromStdString(named));
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(window->Album().GetFileName(), named);
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+
+        // The album now has a file of its own, which Save writes in place.
+        Trigger("itmRemove");
+        Trigger("itmSave");
+        EXPECT_EQ(dialogs.fileDialogs.size(), 2u);
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(AlbumCommandTest, SaveWritesInPlaceOverAnEmptyFileOrAnotherProgramsAlbum)
+{
+    // Sections this program does not write are kept, as in any album file.
+    dir.Write("empty.alb", "");
+    dir.Write("edited.alb", "[Comments]\r\nBy=hand\r\n\r\n[PhotoTitles]\r\n");
+    for (const char* name : {"empty.alb", "edited.alb"}) {
+        SCOPED_TRACE(name);
+        Start({QString::fromStdString(dir.File(name))});
+        AddPhotos({"a.jpg"});
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_NE(dir.Read(name).find("Photo0="), std::string::npos);
+    }
+    EXPECT_NE(dir.Read("edited.alb").find("[Comments]\r\nBy=hand"), std::string::npos);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+}
+
 TEST_F(AlbumCommandTest, SaveAsReplacesAnExistingFileWithoutAQuestion)
 {
     MakeUnsaved();
@@ -395,23 +459,41 @@ protected:
     }
 };
 
-TEST_F(HelpTest, HelpContentsOpensTheHelpFileBesideTheProgram)
+TEST_F(HelpTest, HelpContentsAndTheHelpButtonOpenTheHelpsFirstPage)
 {
-    programDir.Write("zendrik.chm", "help");
+    std::filesystem::create_directory(programDir.Path() / "help");
+    programDir.Write("help/index.html", "<html></html>");
+    const QString page = QString::fromStdString(programDir.File("help/index.html"));
     Trigger("itmHelp");
-    EXPECT_EQ(shell.opened, QStringList({QString::fromStdString(programDir.File("zendrik.chm"))}));
+    QTest::mouseClick(Find<QToolButton>("btnHelp"), Qt::LeftButton);
+    EXPECT_EQ(shell.opened, QStringList({page, page}));
+    EXPECT_EQ(shell.owners, std::vector<QWidget*>({window.get(), window.get()}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(HelpTest, MissingHelpFileIsReportedWordForWord)
+TEST_F(HelpTest, MissingHelpIsReportedWordForWord)
 {
-    std::filesystem::create_directory(programDir.Path() / "zendrik.chm"); // a folder is no file
-    Trigger("itmHelp");
-    EXPECT_TRUE(shell.opened.isEmpty());
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "information");
-    EXPECT_EQ(dialogs.shown[0].text, "The help file for could not be found. Please re-install "
-                                     "Zendrik to correct this problem.");
+    // No help folder; a help folder without its first page; a folder in the
+    // first page's place.
+    const std::function<void()> setups[] = {
+        [] {},
+        [this] {
+            std::filesystem::create_directory(programDir.Path() / "help");
+            programDir.Write("help/upload.html", "<html></html>");
+        },
+        [this] { std::filesystem::create_directory(programDir.Path() / "help/index.html"); },
+    };
+    for (const auto& setup : setups) {
+        setup();
+        dialogs.shown.clear();
+        Trigger("itmHelp");
+        EXPECT_TRUE(shell.opened.isEmpty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "information");
+        EXPECT_EQ(dialogs.shown[0].text, "The help file for could not be found. Please re-install "
+                                         "Zendrik to correct this problem.");
+        EXPECT_EQ(dialogs.shown[0].parent, window.get());
+    }
 }
 
 TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
@@ -419,6 +501,27 @@ TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
     Trigger("itmWebsite");
     Trigger("itmDonation");
     EXPECT_EQ(shell.opened, QStringList({ProductWebsite(), DonationPage()}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(HelpTest, WhatTheDesktopCannotOpenIsToldInsteadOfNothing)
+{
+    std::filesystem::create_directory(programDir.Path() / "help");
+    programDir.Write("help/index.html", "<html></html>");
+    const QString page = QString::fromStdString(programDir.File("help/index.html"));
+    shell.fails = true;
+    Trigger("itmHelp");
+    Trigger("itmWebsite");
+    Trigger("itmDonation");
+    const QStringList targets = {page, ProductWebsite(), DonationPage()};
+    EXPECT_EQ(shell.opened, targets);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dialogs.shown[i].kind, "information");
+        EXPECT_EQ(dialogs.shown[i].text,
+                  "Zendrik could not open \"" + targets[i] + "\": no program is set up to open it.");
+        EXPECT_EQ(dialogs.shown[i].parent, window.get());
+    }
 }
 
 TEST_F(HelpTest, AboutAndStylesheetTemplateRunModallyAndAreFreedAfterwards)
