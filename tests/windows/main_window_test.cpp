@@ -2,6 +2,8 @@
 // web commands.
 
 #include "mainwindowfixture.h"
+#include "modalscript.h"
+#include "qtprinters.h"
 
 #include "about.h"
 #include "globalconstants.h"
@@ -9,6 +11,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -448,6 +451,98 @@ TEST_F(AlbumCommandTest, ClosingAnUnsavedAlbumFollowsTheQuitQuestion)
     window.reset();
     EXPECT_EQ(registry.ReadValue("Settings", "ShowToolbar"), "1");
     EXPECT_EQ(dir.Read("a.alb"), saved);
+}
+
+// The file dialogs of the main window and of the stylesheet dialog as the
+// desktop shows them: each starts where it was last used, whatever the
+// others were used for.
+class FileDialogFolderTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        window = std::make_unique<TfrmZendrik>(
+            Services{desktopDialogs, shell, registry, ProgramDirectory()}, QStringList());
+        Show();
+    }
+
+    QString Folder(const char* name) const { return QString::fromStdString(dir.File(name)); }
+
+    // Notes the folder the file dialog opens in, then goes to the folder of
+    // `path` and chooses its file there, as a user does; cancels when there
+    // is no path.
+    static ModalScript::Step StartIn(QString& folder, const QString& path = {})
+    {
+        return [&folder, path](QWidget& modal) {
+            folder = qobject_cast<QFileDialog*>(&modal)->directory().absolutePath();
+            if (path.isEmpty()) {
+                qobject_cast<QDialog*>(&modal)->reject();
+                return;
+            }
+            const QFileInfo file(path);
+            Choose(file.fileName(), file.absolutePath())(modal);
+        };
+    }
+
+    static ModalScript::Step Press(const char* button)
+    {
+        return [button](QWidget& modal) {
+            QTest::mouseClick(modal.findChild<QPushButton*>(button), Qt::LeftButton);
+        };
+    }
+
+    // Runs a command of the main window through the steps.
+    void Run(const char* item, std::vector<ModalScript::Step> steps)
+    {
+        ModalScript script(std::move(steps));
+        Trigger(item);
+        EXPECT_TRUE(script.Done()) << item;
+    }
+
+    // Where each dialog started: Open Album, Save Album As, Add Photo, and
+    // the stylesheet dialog's Open and Save to File. With no paths, every
+    // dialog is cancelled.
+    std::vector<QString> UseEveryDialog(const std::vector<QString>& paths)
+    {
+        std::vector<QString> started(5);
+        auto path = [&paths](size_t i) { return paths.empty() ? QString() : paths[i]; };
+        Run("itmAdd", {StartIn(started[2], path(2))});
+        Run("itmSaveAs", {StartIn(started[1], path(1))});
+        Run("itmOpen", {StartIn(started[0], path(0))});
+        Run("itmSettings", {Press("Button2"), StartIn(started[3], path(3)), Press("Button3"),
+                            StartIn(started[4], path(4)), [](QWidget& modal) { modal.close(); }});
+        return started;
+    }
+
+    QtDialogs desktopDialogs;
+};
+
+TEST_F(FileDialogFolderTest, EachDialogStartsInTheFolderLastChosenInIt)
+{
+    const char* folders[] = {"albums", "saved", "photos", "styles", "copies"};
+    for (const char* folder : folders)
+        std::filesystem::create_directory(dir.Path() / folder);
+    const std::vector<QString> chosen = {
+        QString::fromStdString(MakeAlbum("albums/trip.alb", {{"a.jpg", "", ""}})),
+        Folder("saved/new.alb"),
+        QString::fromStdString(MakePhoto("photos/b.jpg")),
+        Folder("styles/plain.css"),
+        Folder("copies/copy.css"),
+    };
+    dir.Write("styles/plain.css", "body {}\r\n");
+
+    // At first each opens where the program was started, though the ones
+    // before it were used elsewhere.
+    const std::vector<QString> first = UseEveryDialog(chosen);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], QDir::currentPath()) << folders[i];
+    EXPECT_EQ(window->Album().GetFileName(), chosen[0].toStdString());
+    EXPECT_TRUE(dir.Exists("saved/new.alb"));
+    EXPECT_TRUE(dir.Exists("copies/copy.css"));
+
+    const std::vector<QString> again = UseEveryDialog({});
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i], Folder(folders[i])) << folders[i];
 }
 
 class HelpTest : public MainWindowTest {
