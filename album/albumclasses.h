@@ -31,6 +31,12 @@ using TColor = int32_t;
 // both ends.
 bool IsBlank(std::string_view text);
 
+// True when a file at the path holds something other than an album: it is
+// not empty and holds a NUL byte or none of the album file's sections. Saving
+// an album there would destroy that content. False when no file is there;
+// an unreadable file raises FileError.
+bool IsOtherThanAlbumFile(const std::string& path);
+
 // The folder name made from an album title: letters and "_" kept, digits kept
 // after the first of those, everything else dropped; "MyAlbum" when nothing
 // is left.

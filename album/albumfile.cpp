@@ -4,6 +4,7 @@
 
 #include "albumclasses.h"
 
+#include "files.h"
 #include "inifile.h"
 
 namespace zendrik {
@@ -106,6 +107,24 @@ std::string ReadCaption(const IniDocument& ini, int i)
 }
 
 } // namespace
+
+bool IsOtherThanAlbumFile(const std::string& path)
+{
+    if (!files::FileExists(path))
+        return false;
+    const std::string bytes = files::ReadWholeFile(path);
+    if (bytes.empty())
+        return false;
+    // The INI reading stops at a NUL byte, so a picture may still seem to
+    // hold a section in its first bytes.
+    if (bytes.find('\0') != std::string::npos)
+        return true;
+    const IniDocument ini = IniDocument::FromText(bytes);
+    for (std::string_view section : {kSettings, kPhotographs, kCaptions, kTitles})
+        if (ini.SectionExists(section))
+            return false;
+    return true;
+}
 
 void TAlbum::Save()
 {

@@ -8,6 +8,12 @@
 
 namespace zendrik {
 
+THyperLabel::THyperLabel(QWidget* parent, Shell& shell, Dialogs& dialogs)
+    : THyperLabel(parent, shell)
+{
+    FDialogs = &dialogs;
+}
+
 THyperLabel::THyperLabel(QWidget* parent, Shell& shell) : QLabel(parent), FShell(shell)
 {
     // Whatever font the label starts with, as an underlined link.
@@ -114,9 +120,17 @@ void THyperLabel::mouseReleaseEvent(QMouseEvent* event)
     // which the label can be destroyed.
     QPointer<THyperLabel> self(this);
     if (FMouseInside && !FURL.isEmpty())
-        FShell.Open(window(), FURL);
+        OpenURL();
     if (self && click)
         emit clicked();
+}
+
+void THyperLabel::OpenURL()
+{
+    if (FDialogs)
+        OpenOrTell(FShell, *FDialogs, window(), FURL);
+    else if (!FShell.Open(window(), FURL))
+        qWarning("Zendrik: no program is set up to open %s", qUtf8Printable(FURL));
 }
 
 } // namespace zendrik

@@ -11,11 +11,14 @@ class QMouseEvent;
 
 namespace zendrik {
 
+class Dialogs;
 class Shell;
 
 // A text label that behaves like a link on a web page: a hand pointer, one
 // font while the pointer is over it, another while a button is held on it,
 // and its URL opened through the shell when a button is released over it.
+// When the desktop cannot open the URL, the label tells the user in an
+// information box; a label made without the dialogs only has its click.
 class THyperLabel : public QLabel {
     Q_OBJECT
 
@@ -26,6 +29,7 @@ public:
         QColor color;
     };
 
+    THyperLabel(QWidget* parent, Shell& shell, Dialogs& dialogs);
     THyperLabel(QWidget* parent, Shell& shell);
 
     // The font and colour the label shows now.
@@ -58,7 +62,10 @@ private:
     // enter or leave, so the pointer's position decides instead.
     void FollowPointer(const QPointF& position);
 
+    void OpenURL();
+
     Shell& FShell;
+    Dialogs* FDialogs = nullptr;
     LinkFont FNormalFont;
     LinkFont FHyperFont;
     LinkFont FPressedFont;

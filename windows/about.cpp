@@ -22,9 +22,10 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int lef
     return label;
 }
 
-THyperLabel* AddLink(QWidget* parent, Shell& shell, const char* name, int left, int top)
+THyperLabel* AddLink(QWidget* parent, Shell& shell, Dialogs& dialogs, const char* name, int left,
+                     int top)
 {
-    auto* link = new THyperLabel(parent, shell);
+    auto* link = new THyperLabel(parent, shell, dialogs);
     link->setObjectName(QLatin1String(name));
     link->move(left, top);
 
@@ -38,7 +39,7 @@ THyperLabel* AddLink(QWidget* parent, Shell& shell, const char* name, int left, 
 
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* owner, Shell& shell) : QDialog(owner)
+TfrmAbout::TfrmAbout(QWidget* owner, Shell& shell, Dialogs& dialogs) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Zendrik"));
@@ -73,8 +74,8 @@ TfrmAbout::TfrmAbout(QWidget* owner, Shell& shell) : QDialog(owner)
     AddLabel(this, "Label3", QStringLiteral("Email:"), 56, 88);
     AddLabel(this, "Label4", QStringLiteral("Web Page:"), 56, 104);
     AddLabel(this, "Label5", FromCore(AuthorName()), 136, 72);
-    lblEmail = AddLink(this, shell, "lblEmail", 136, 88);
-    lblWebsite = AddLink(this, shell, "lblWebsite", 136, 104);
+    lblEmail = AddLink(this, shell, dialogs, "lblEmail", 136, 88);
+    lblWebsite = AddLink(this, shell, dialogs, "lblWebsite", 136, 104);
 
     QLabel* donations = AddLabel(this, "Label1", QString(), 56, 128);
     QFont bold = font();

@@ -57,11 +57,9 @@ const QString kQuitQuestion =
 const QString kClearTitlesQuestion = QStringLiteral(
     "This will remove the titles for all the photos in the album. Are you sure you want to do "
     "this?");
-const QString kNoHelpFile = QStringLiteral(
-    "The help file for could not be found. Please re-install Zendrik to correct this problem.");
 
 const char* const kTipsFileName = "tips.ini";
-const char* const kHelpFileName = "zendrik.chm";
+const QString kHelpContents = QStringLiteral("index.html");
 
 // The layout's sizes in pixels.
 constexpr int kClientWidth = 613;
@@ -69,6 +67,11 @@ constexpr int kClientHeight = 499;
 constexpr int kSideBarWidth = 160;
 constexpr int kSplitterWidth = 5;
 constexpr int kTipsHeight = 75;
+// The tips panel's links stand this far below its top at the layout's height.
+constexpr int kTipLinksTop = 55;
+// Neither splitter closes a pane: the photo area keeps at least this much
+// of the title and caption boxes' width.
+constexpr int kMinEditBoxWidth = 100;
 constexpr int kEditInfoHeight = 138;
 constexpr int kFontHeight = 11;
 
@@ -255,6 +258,7 @@ TfrmZendrik::TfrmZendrik(const Services& services, const QStringList& arguments,
     splitMain->setObjectName(QStringLiteral("splitMain"));
     splitMain->setHandleWidth(kSplitterWidth);
     splitMain->setChildrenCollapsible(false);
+    splitMain->setOpaqueResize(true);
     splitMain->addWidget(CreateSideBar());
     splitMain->addWidget(CreatePhotoArea());
     splitMain->setStretchFactor(1, 1);
@@ -265,6 +269,7 @@ TfrmZendrik::TfrmZendrik(const Services& services, const QStringList& arguments,
     splitTips->setObjectName(QStringLiteral("splitTips"));
     splitTips->setHandleWidth(kSplitterWidth);
     splitTips->setChildrenCollapsible(false);
+    splitTips->setOpaqueResize(true);
     splitTips->addWidget(splitMain);
     splitTips->addWidget(CreateTipsPanel());
     splitTips->setStretchFactor(0, 1);
@@ -473,6 +478,9 @@ QWidget* TfrmZendrik::CreateSideBar()
     SetButton(tbPhotoTools, itmMoveDown, "btnMovePhotoDown", "Move Down",
               "Move the selected photograph down", "photo/movedown");
     layout->addWidget(tbPhotoTools);
+    // The splitter may narrow the side bar only while every photo button
+    // still shows.
+    pnlSideBar->setMinimumWidth(tbPhotoTools->sizeHint().width());
     return pnlSideBar;
 }
 
@@ -528,13 +536,16 @@ QWidget* TfrmZendrik::CreateEditPanel()
 
     // The photo area is 448 pixels wide in the layout: the window less the
     // side bar and its splitter, inside a border of one pixel.
-    auto* anchors = new EdgeAnchors(panel, QSize(446, kEditInfoHeight - 2));
+    constexpr int kDesignWidth = 446;
+    auto* anchors = new EdgeAnchors(panel, QSize(kDesignWidth, kEditInfoHeight - 2));
     const Qt::Edges topLeft = Qt::TopEdge | Qt::LeftEdge;
     const Qt::Edges widening = topLeft | Qt::RightEdge;
     anchors->Place(lblTitle, QRect(8, 9, 105, 13), topLeft);
     anchors->Place(edtTitle, QRect(120, 9, 294, 21), widening);
     anchors->Place(lblCaption, QRect(8, 41, 105, 13), topLeft);
     anchors->Place(mmoCaption, QRect(120, 41, 294, 89), widening);
+    const int frames = 2 * (panel->frameWidth() + pnlPhotoEdit->frameWidth());
+    pnlPhotoEdit->setMinimumWidth(kDesignWidth - (294 - kMinEditBoxWidth) + frames);
 
     connect(edtTitle, &QLineEdit::textChanged, this, &TfrmZendrik::edtTitleExit);
     connect(mmoCaption, &QPlainTextEdit::textChanged, this, &TfrmZendrik::mmoCaptionExit);
@@ -555,7 +566,6 @@ QWidget* TfrmZendrik::CreateTipsPanel()
     colors.setColor(QPalette::Window, colors.color(QPalette::Base));
     pnlTips->setPalette(colors);
     pnlTips->setAutoFillBackground(true);
-    pnlTips->setMinimumHeight(1);
 
     auto* imgTip = new QLabel(pnlTips);
     imgTip->setObjectName(QStringLiteral("imgTip"));
@@ -572,7 +582,7 @@ QWidget* TfrmZendrik::CreateTipsPanel()
     lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto makeLink = [this](const char* name, const QString& caption) {
-        auto* link = new THyperLabel(pnlTips, FServices.shell);
+        auto* link = new THyperLabel(pnlTips, FServices.shell, FServices.dialogs);
         link->setObjectName(QLatin1String(name));
         link->setText(caption);
         const QFont font = LinkLabelFont();
@@ -594,8 +604,14 @@ QWidget* TfrmZendrik::CreateTipsPanel()
     anchors->Place(imgTip, QRect(8, 8, 17, 17), topLeft);
     anchors->Place(lblTipOfTheDay, QRect(QPoint(32, 8), lblTipOfTheDay->sizeHint()), topLeft);
     anchors->Place(lblTip, QRect(32, 24, 566, 51), topLeft | bottomRight);
-    anchors->Place(lblHideTips, QRect(QPoint(487, 55), lblHideTips->size()), bottomRight);
-    anchors->Place(lblNextTip, QRect(QPoint(543, 55), lblNextTip->size()), bottomRight);
+    anchors->Place(lblHideTips, QRect(QPoint(487, kTipLinksTop), lblHideTips->size()),
+                   bottomRight);
+    anchors->Place(lblNextTip, QRect(QPoint(543, kTipLinksTop), lblNextTip->size()), bottomRight);
+
+    // The splitter may make the panel lower, down to where its links would
+    // run into its heading, but never shut it.
+    const int headingBottom = 8 + lblTipOfTheDay->sizeHint().height();
+    pnlTips->setMinimumHeight(kTipsHeight - (kTipLinksTop - headingBottom));
     return pnlTips;
 }
 
@@ -700,7 +716,10 @@ void TfrmZendrik::OpenAlbum(const std::string& FileName)
 
 void TfrmZendrik::itmSaveClick()
 {
-    if (IsBlank(FAlbum->GetFileName()))
+    // An album opened from a photo or any other file that is no album file
+    // must never be written over it: such a file is saved under a new name.
+    const std::string fileName = FAlbum->GetFileName();
+    if (IsBlank(fileName) || IsOtherThanAlbumFile(fileName))
         itmSaveAsClick();
     else
         FAlbum->Save();
@@ -1060,8 +1079,10 @@ bool TfrmZendrik::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter makes no line break in the caption; Ctrl+Enter does, as
-            // in the memo controls whose behaviour users know.
-            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
+            // in the memo controls whose behaviour users know, and so does
+            // Shift+Enter, as in most editors.
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier)
                 mmoCaption->insertPlainText(QStringLiteral("\n"));
             return true;
         }
@@ -1119,27 +1140,23 @@ void TfrmZendrik::itmSettingsClick()
 
 void TfrmZendrik::btnAboutClick()
 {
-    TfrmAbout dialog(this, FServices.shell);
+    TfrmAbout dialog(this, FServices.shell, FServices.dialogs);
     dialog.exec();
 }
 
 void TfrmZendrik::itmHelpClick()
 {
-    std::string helpFile = FServices.programDirectory + kHelpFileName;
-    if (files::FileExists(helpFile))
-        FServices.shell.Open(this, FromCore(helpFile));
-    else
-        FServices.dialogs.ShowInformation(this, kNoHelpFile);
+    OpenHelpPage(FServices, this, kHelpContents);
 }
 
 void TfrmZendrik::itmWebsiteClick()
 {
-    FServices.shell.Open(this, FromCore(ProductWebsite()));
+    OpenOrTell(FServices.shell, FServices.dialogs, this, FromCore(ProductWebsite()));
 }
 
 void TfrmZendrik::itmDonationClick()
 {
-    FServices.shell.Open(this, FromCore(DonationPage()));
+    OpenOrTell(FServices.shell, FServices.dialogs, this, FromCore(DonationPage()));
 }
 
 // ------------------------------------------------------------ window state

@@ -1,10 +1,13 @@
 #include "qtplatform.h"
 
 #include "codepage.h"
+#include "files.h"
 #include "inifile.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
@@ -31,6 +34,8 @@ namespace zendrik {
 namespace {
 
 const QString kCaption = QStringLiteral("Zendrik");
+const QString kHelpNotFound = QStringLiteral(
+    "The help file for could not be found. Please re-install Zendrik to correct this problem.");
 
 int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                    QMessageBox::StandardButtons buttons)
@@ -77,8 +82,14 @@ QStringList RunFileDialog(QWidget* parent, const FileDialogSetup& setup, QString
     dialog.setNameFilter(setup.filter);
     dialog.setDefaultSuffix(setup.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
-    if (!lastChosen.isEmpty())
+    // Qt would open every dialog in the folder that any file dialog was last
+    // used in, even by an earlier run; each of ours has its own.
+    if (lastChosen.isEmpty()) {
+        dialog.setDirectory(QDir::currentPath());
+    } else {
+        dialog.setDirectory(QFileInfo(lastChosen).absolutePath());
         dialog.selectFile(lastChosen);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     QStringList chosen = dialog.selectedFiles();
@@ -170,12 +181,35 @@ QString QtDialogs::GetSaveFileName(QWidget* parent, const QString& filter,
 
 // ------------------------------------------------------------- DesktopShell
 
-void DesktopShell::Open(QWidget*, const QString& target)
+bool DesktopShell::Open(QWidget*, const QString& target)
 {
     // A one-letter scheme is a drive letter ("C:\..."), not an address.
     const QUrl address(target);
     const bool hasScheme = address.isValid() && address.scheme().size() > 1;
-    QDesktopServices::openUrl(hasScheme ? address : QUrl::fromLocalFile(target));
+    return QDesktopServices::openUrl(hasScheme ? address : QUrl::fromLocalFile(target));
+}
+
+QString CannotOpenText(const QString& target)
+{
+    return QStringLiteral("Zendrik could not open \"%1\": no program is set up to open it.")
+        .arg(target);
+}
+
+void OpenOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& target)
+{
+    if (!shell.Open(owner, target))
+        dialogs.ShowInformation(owner, CannotOpenText(target));
+}
+
+void OpenHelpPage(const Services& services, QWidget* owner, const QString& page)
+{
+    const std::string folder = services.programDirectory + "help" + files::PathDelimiter;
+    const std::string path = folder + ToCore(page);
+    if (!files::FileExists(folder + "index.html") || !files::FileExists(path)) {
+        services.dialogs.ShowInformation(owner, kHelpNotFound);
+        return;
+    }
+    OpenOrTell(services.shell, services.dialogs, owner, FromCore(path));
 }
 
 // ----------------------------------------------------- QSettingsRegistryKey

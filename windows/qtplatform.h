@@ -55,7 +55,8 @@ public:
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void Open(QWidget* owner, const QString& target) = 0;
+    // false when the desktop could not open the target
+    virtual bool Open(QWidget* owner, const QString& target) = 0;
 };
 
 // What the windows are handed at start.
@@ -81,16 +82,32 @@ public:
                             bool confirmOverwrite) override;
 
 private:
-    // Each kind of file dialog opens on what was last chosen in it during
-    // the run, keyed by the kind and the filter.
+    // Each file dialog opens on what was last chosen in it during the run,
+    // in that file's folder; a dialog is known by its kind and its filter.
+    // A dialog not used yet opens in the working folder, never in a folder
+    // another dialog was last used in.
     std::map<QString, QString> FLastChosen;
 };
 
-// The desktop's handler, through QDesktopServices.
+// The desktop's handler, through QDesktopServices (xdg-open on Linux).
 class DesktopShell : public Shell {
 public:
-    void Open(QWidget* owner, const QString& target) override;
+    bool Open(QWidget* owner, const QString& target) override;
 };
+
+// Opens the target through the shell; when the desktop cannot open it, tells
+// the user in an information box captioned "Zendrik" what could not be opened
+// and why (no program is set up to open it).
+void OpenOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& target);
+
+// The information box's text for a target the desktop could not open.
+QString CannotOpenText(const QString& target);
+
+// Opens a page of the help installed beside the program (`page` is a file
+// name inside help/, e.g. "index.html" or "upload.html"); when
+// help/index.html or the page is missing, shows the "could not be found"
+// notice instead; a failed open is told as OpenOrTell does.
+void OpenHelpPage(const Services& services, QWidget* owner, const QString& page);
 
 // The per-user key on QSettings in native format: the registry on Windows,
 // an INI file in the user's configuration folder elsewhere. Values are

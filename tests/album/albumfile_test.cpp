@@ -399,6 +399,37 @@ TEST_F(AlbumFile, FilesWrittenWithRawLineBreaksReadAsBefore)
     EXPECT_EQ(album->GetPhotographs()[0]->GetTitle(), "T");
 }
 
+// Whether saving over a file would destroy something that is no album.
+TEST_F(AlbumFile, FilesOtherThanAlbumsAreToldApart)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool other;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"an album as written", kWorkedExample, false},
+        {"one section, another letter case", "[phototitles]\nTitle0=x\n", false},
+        {"a section after other lines", "notes\r\n[Photographs]\r\nCount=0\r\n", false},
+        {"a section indented", "  [ Settings ]  \n", false},
+        {"plain text", "Shopping list\r\nmilk\r\n", true},
+        {"only line ends", "\r\n\r\n", true},
+        {"another INI file", "[Desktop Entry]\nName=x\n", true},
+        {"a picture", "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\r\n[Settings]\r\n"s, true},
+        {"a section before a NUL byte", "[Settings]\r\nPageColor=0\r\n\x00\x01"s, true},
+        {"a section that is no album's", "[Setting]\n", true},
+    };
+    for (const Case& c : cases) {
+        dir.Write("file", c.bytes);
+        EXPECT_EQ(IsOtherThanAlbumFile(dir.File("file")), c.other) << c.what;
+    }
+    EXPECT_FALSE(IsOtherThanAlbumFile(dir.File("missing.alb")));
+    EXPECT_FALSE(IsOtherThanAlbumFile(dir.Str())) << "a folder is no file";
+    EXPECT_THROW(IsOtherThanAlbumFile("/proc/self/mem"), files::FileError);
+}
+
 TEST_F(AlbumFile, FailedSaveLeavesTheAlbumUnsaved)
 {
     TAlbum album(registry);

@@ -51,7 +51,8 @@ protected:
     }
 
     FakeShell shell;
-    std::unique_ptr<TfrmAbout> about = std::make_unique<TfrmAbout>(nullptr, shell);
+    FakeDialogs dialogs;
+    std::unique_ptr<TfrmAbout> about = std::make_unique<TfrmAbout>(nullptr, shell, dialogs);
 };
 
 TEST_F(AboutBoxTest, ShowsTheProgramTheAuthorAndTheLinks)
@@ -123,6 +124,19 @@ TEST_F(AboutBoxTest, ClickingTheLinksOpensThemWithTheBoxAsOwner)
     EXPECT_EQ(shell.opened,
               QStringList({FromCore(ProductWebsite()), "mailto:" + FromCore(AuthorEmail())}));
     EXPECT_EQ(shell.owners, std::vector<QWidget*>({about.get(), about.get()}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(AboutBoxTest, ALinkTheDesktopCannotOpenIsToldOverTheBox)
+{
+    about->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about.get()));
+    shell.fails = true;
+    QTest::mouseClick(Find<THyperLabel>("lblEmail"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_EQ(dialogs.shown[0].text, CannotOpenText("mailto:" + FromCore(AuthorEmail())));
+    EXPECT_EQ(dialogs.shown[0].parent, about.get());
 }
 
 TEST_F(AboutBoxTest, OkEnterAndTheCloseBoxCloseIt)

@@ -16,15 +16,22 @@ public:
     struct Shown {
         QString kind; // "yesno", "information", "error", "overwrite"
         QString text;
+        QWidget* parent = nullptr;
     };
 
-    bool AskYesNo(QWidget*, const QString& text) override
+    bool AskYesNo(QWidget* parent, const QString& text) override
     {
-        shown.push_back({"yesno", text});
+        shown.push_back({"yesno", text, parent});
         return Next(yesNo, "yes/no question", text);
     }
-    void ShowInformation(QWidget*, const QString& text) override { shown.push_back({"information", text}); }
-    void ShowError(QWidget*, const QString& text) override { shown.push_back({"error", text}); }
+    void ShowInformation(QWidget* parent, const QString& text) override
+    {
+        shown.push_back({"information", text, parent});
+    }
+    void ShowError(QWidget* parent, const QString& text) override
+    {
+        shown.push_back({"error", text, parent});
+    }
     zendrik::OverwriteAnswer AskOverwrite(QWidget*, const QString& text) override
     {
         shown.push_back({"overwrite", text});
@@ -79,14 +86,17 @@ private:
     }
 };
 
-// Records what the shell was asked to open.
+// Records what the shell was asked to open; with `fails` set it reports
+// every open as failed, as a desktop without a program for it does.
 class FakeShell : public zendrik::Shell {
 public:
-    void Open(QWidget* owner, const QString& target) override
+    bool Open(QWidget* owner, const QString& target) override
     {
         opened.push_back(target);
         owners.push_back(owner);
+        return !fails;
     }
     QStringList opened;
     std::vector<QWidget*> owners;
+    bool fails = false;
 };

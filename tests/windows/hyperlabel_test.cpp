@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         host.resize(300, 120);
-        label = new THyperLabel(&host, shell);
+        label = new THyperLabel(&host, shell, dialogs);
         label->setText("Next Tip >>");
         label->setGeometry(100, 50, 80, 16);
         host.show();
@@ -56,6 +56,7 @@ protected:
     static constexpr QPoint kAway{10, 10};
 
     FakeShell shell;
+    FakeDialogs dialogs;
     QWidget host;
     THyperLabel* label = nullptr;
 };
@@ -109,6 +110,23 @@ TEST_F(HyperLabelTest, AClickOpensTheUrlOnceWithTheWindowAsOwner)
     ASSERT_EQ(shell.owners.size(), 1u);
     EXPECT_EQ(shell.owners.front(), &host);
     EXPECT_EQ(Shown(), ColorFromWindows(clBlue)); // hover again
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(HyperLabelTest, AUrlTheDesktopCannotOpenIsToldAndTheClickStillComes)
+{
+    label->SetURL("http://www.zendrik.example/");
+    shell.fails = true;
+    QSignalSpy clicks(label, &THyperLabel::clicked);
+    MoveTo(kOnLabel);
+    Press(kOnLabel);
+    Release(kOnLabel);
+
+    EXPECT_EQ(shell.opened, QStringList{"http://www.zendrik.example/"});
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_EQ(dialogs.shown[0].text, CannotOpenText("http://www.zendrik.example/"));
+    EXPECT_EQ(dialogs.shown[0].parent, &host);
     EXPECT_EQ(clicks.count(), 1);
 }
 

@@ -483,12 +483,27 @@ TEST_F(PhotoListTest, TheCaptionBoxStoresLineBreaksAsCrLf)
     EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "");
     EXPECT_FALSE(window->Album().GetSaved());
 
-    // Enter makes no line break; Ctrl+Enter does.
+    // Enter makes no line break; Ctrl+Enter and Shift+Enter do, on either
+    // Enter key. Other modifiers with Enter type nothing.
     QTest::keyClicks(CaptionBox(), "One");
     QTest::keyClick(CaptionBox(), Qt::Key_Return);
+    QTest::keyClick(CaptionBox(), Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(CaptionBox(), Qt::Key_Return, Qt::ControlModifier);
     QTest::keyClicks(CaptionBox(), "Two");
-    EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "One\r\nTwo");
+    QTest::keyClick(CaptionBox(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(CaptionBox(), Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(CaptionBox(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(CaptionBox(), "Three");
+    QTest::keyClick(CaptionBox(), Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "One\r\nTwo\r\nThree\r\n");
+
+    // The album file keeps the lines.
+    dialogs.fileNames.push_back(QString::fromStdString(dir.File("lines.alb")));
+    Trigger("itmSaveAs");
+    dialogs.fileNames.push_back(QString::fromStdString(dir.File("lines.alb")));
+    Trigger("itmOpen");
+    EXPECT_EQ(window->CurrentPhoto()->GetCaption(), "One\r\nTwo\r\nThree\r\n");
+    EXPECT_EQ(EditorText(*CaptionBox()), "One\nTwo\nThree\n");
 }
 
 TEST_F(PhotoListTest, ShowingACaptionKeepsItByteForByte)

@@ -311,3 +311,106 @@ TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesNoTipAndNoMessage)
     window.reset();
     EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
 }
+
+// The two splitters resize their panes while dragged, but neither lets a
+// pane be dragged shut.
+class SplitterTest : public WindowStateTest {
+protected:
+    void SetUp() override
+    {
+        WindowStateTest::SetUp();
+        WriteTips(2);
+        Start();
+        OpenPhotos(2); // the edit panel is shown
+        Show();
+    }
+
+    // Drags the splitter's handle by `by` pixels and lets the panes lay
+    // themselves out.
+    void Drag(const char* splitter, QPoint by)
+    {
+        QSplitterHandle* handle = Find<QSplitter>(splitter)->handle(1);
+        const QPoint from = handle->mapToGlobal(handle->rect().center());
+        // The handle moves under the pointer: every point is placed on the
+        // screen first.
+        auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                             Qt::MouseButtons held) {
+            QMouseEvent event(type, handle->mapFromGlobal(at), at, button, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        // In steps, as a hand moves, ending well beyond the window's edge.
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + by * step / 4, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+
+    // True when the child is shown and lies wholly inside the widget.
+    bool WhollyInside(const QWidget* child, const QWidget* widget) const
+    {
+        const QRect area(child->mapTo(widget, QPoint(0, 0)), child->size());
+        return child->isVisible() && !child->size().isEmpty() && widget->rect().contains(area);
+    }
+
+    void ExpectTipsPanelUsable()
+    {
+        auto* panel = Find<QWidget>("pnlTips");
+        const QRect heading = Find<QWidget>("lblTipOfTheDay")->geometry();
+        for (const char* name : {"lblNextTip", "lblHideTips"}) {
+            auto* link = Find<QWidget>(name);
+            EXPECT_TRUE(WhollyInside(link, panel)) << name;
+            EXPECT_GE(link->y(), heading.bottom()) << name;
+        }
+        EXPECT_GT(Find<QWidget>("lblTip")->height(), 0);
+    }
+};
+
+TEST_F(SplitterTest, TheTipsPanelResizesButCannotBeDraggedShut)
+{
+    const int before = Find<QWidget>("pnlTips")->height();
+    Drag("splitTips", {0, -40});
+    EXPECT_EQ(Find<QWidget>("pnlTips")->height(), before + 40) << "resized while dragged";
+
+    Drag("splitTips", {0, 1000});
+    EXPECT_LT(Find<QWidget>("pnlTips")->height(), before);
+    ExpectTipsPanelUsable();
+
+    // Hidden and shown again, it comes back as it was.
+    const int lowest = Find<QWidget>("pnlTips")->height();
+    Trigger("itmTips");
+    Trigger("itmTips");
+    ASSERT_TRUE(TipsShown());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Find<QWidget>("pnlTips")->height(), lowest);
+    ExpectTipsPanelUsable();
+}
+
+TEST_F(SplitterTest, TheSideBarKeepsItsListAndEveryPhotoButton)
+{
+    Drag("splitMain", {-1000, 0});
+    auto* sideBar = Find<QWidget>("pnlSideBar");
+    EXPECT_LT(sideBar->width(), 160) << "resized while dragged";
+    EXPECT_TRUE(WhollyInside(List(), sideBar));
+    for (const char* name : {"btnAddPhoto", "btnRemovePhoto", "btnMovePhotoUp", "btnMovePhotoDown"})
+        EXPECT_TRUE(WhollyInside(Find<QWidget>(name), sideBar)) << name;
+}
+
+TEST_F(SplitterTest, ThePhotoAreaKeepsItsPictureAndBoxes)
+{
+    // Above the tips, and right of the side bar.
+    for (auto [splitter, by] : {std::pair{"splitTips", QPoint(0, -1000)},
+                                std::pair{"splitMain", QPoint(1000, 0)}}) {
+        SCOPED_TRACE(splitter);
+        Drag(splitter, by);
+        auto* area = Find<QWidget>("pnlPhotoEdit");
+        EXPECT_TRUE(WhollyInside(EditPanel(), area));
+        for (QWidget* box : {static_cast<QWidget*>(TitleBox()), static_cast<QWidget*>(CaptionBox())}) {
+            EXPECT_TRUE(WhollyInside(box, EditPanel())) << box->objectName().toStdString();
+            EXPECT_GE(box->width(), 100) << box->objectName().toStdString();
+        }
+        EXPECT_TRUE(WhollyInside(Preview(), area));
+        EXPECT_TRUE(WhollyInside(List(), Find<QWidget>("pnlSideBar")));
+    }
+}

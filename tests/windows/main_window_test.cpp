@@ -2,6 +2,8 @@
 // web commands.
 
 #include "mainwindowfixture.h"
+#include "modalscript.h"
+#include "qtprinters.h"
 
 #include "about.h"
 #include "globalconstants.h"
@@ -9,6 +11,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -309,6 +312,70 @@ TEST_F(AlbumCommandTest, SaveWritesToTheAlbumsOwnFileWithoutAsking)
     EXPECT_EQ(dir.Read("photos.alb").find("p0.jpg"), std::string::npos);
 }
 
+TEST_F(AlbumCommandTest, SaveNeverWritesOverAFileThatIsNoAlbum)
+{
+    using namespace std::string_literals;
+    // As an "Open with" from a file manager starts the program.
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"holiday.jpg", zendrik::jpeg::Encode(zendrik::Bitmap32(64, 48), 85)},
+        {"notes.txt", "Pack the camera\r\n"},
+        {"other.ini", "[Desktop Entry]\nName=x\n\0"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write(c.name, c.bytes);
+        Start({QString::fromStdString(dir.File(c.name))});
+        ASSERT_EQ(window->Album().GetFileName(), dir.File(c.name));
+        AddPhotos({"a.jpg"});
+
+        // Save asks for a name like Save As; cancelling writes nothing.
+        dialogs.fileDialogs.clear();
+        dialogs.fileNames.push_back(QString());
+        Trigger("itmSave");
+        ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+        EXPECT_EQ(dialogs.fileDialogs[0].kind, "save");
+        EXPECT_EQ(dialogs.fileDialogs[0].filter, "Zendrik Files (*.alb)");
+        EXPECT_FALSE(window->Album().GetSaved());
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+
+        const std::string named = dir.File(std::string(c.name) + ".alb");
+        dialogs.fileNames.push_back(QString::fromStdString(named));
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(window->Album().GetFileName(), named);
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+
+        // The album now has a file of its own, which Save writes in place.
+        Trigger("itmRemove");
+        Trigger("itmSave");
+        EXPECT_EQ(dialogs.fileDialogs.size(), 2u);
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_EQ(dir.Read(c.name), c.bytes);
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(AlbumCommandTest, SaveWritesInPlaceOverAnEmptyFileOrAnotherProgramsAlbum)
+{
+    // Sections this program does not write are kept, as in any album file.
+    dir.Write("empty.alb", "");
+    dir.Write("edited.alb", "[Comments]\r\nBy=hand\r\n\r\n[PhotoTitles]\r\n");
+    for (const char* name : {"empty.alb", "edited.alb"}) {
+        SCOPED_TRACE(name);
+        Start({QString::fromStdString(dir.File(name))});
+        AddPhotos({"a.jpg"});
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_NE(dir.Read(name).find("Photo0="), std::string::npos);
+    }
+    EXPECT_NE(dir.Read("edited.alb").find("[Comments]\r\nBy=hand"), std::string::npos);
+    EXPECT_TRUE(dialogs.fileDialogs.empty());
+}
+
 TEST_F(AlbumCommandTest, SaveAsReplacesAnExistingFileWithoutAQuestion)
 {
     MakeUnsaved();
@@ -386,6 +453,98 @@ TEST_F(AlbumCommandTest, ClosingAnUnsavedAlbumFollowsTheQuitQuestion)
     EXPECT_EQ(dir.Read("a.alb"), saved);
 }
 
+// The file dialogs of the main window and of the stylesheet dialog as the
+// desktop shows them: each starts where it was last used, whatever the
+// others were used for.
+class FileDialogFolderTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        window = std::make_unique<TfrmZendrik>(
+            Services{desktopDialogs, shell, registry, ProgramDirectory()}, QStringList());
+        Show();
+    }
+
+    QString Folder(const char* name) const { return QString::fromStdString(dir.File(name)); }
+
+    // Notes the folder the file dialog opens in, then goes to the folder of
+    // `path` and chooses its file there, as a user does; cancels when there
+    // is no path.
+    static ModalScript::Step StartIn(QString& folder, const QString& path = {})
+    {
+        return [&folder, path](QWidget& modal) {
+            folder = qobject_cast<QFileDialog*>(&modal)->directory().absolutePath();
+            if (path.isEmpty()) {
+                qobject_cast<QDialog*>(&modal)->reject();
+                return;
+            }
+            const QFileInfo file(path);
+            Choose(file.fileName(), file.absolutePath())(modal);
+        };
+    }
+
+    static ModalScript::Step Press(const char* button)
+    {
+        return [button](QWidget& modal) {
+            QTest::mouseClick(modal.findChild<QPushButton*>(button), Qt::LeftButton);
+        };
+    }
+
+    // Runs a command of the main window through the steps.
+    void Run(const char* item, std::vector<ModalScript::Step> steps)
+    {
+        ModalScript script(std::move(steps));
+        Trigger(item);
+        EXPECT_TRUE(script.Done()) << item;
+    }
+
+    // Where each dialog started: Open Album, Save Album As, Add Photo, and
+    // the stylesheet dialog's Open and Save to File. With no paths, every
+    // dialog is cancelled.
+    std::vector<QString> UseEveryDialog(const std::vector<QString>& paths)
+    {
+        std::vector<QString> started(5);
+        auto path = [&paths](size_t i) { return paths.empty() ? QString() : paths[i]; };
+        Run("itmAdd", {StartIn(started[2], path(2))});
+        Run("itmSaveAs", {StartIn(started[1], path(1))});
+        Run("itmOpen", {StartIn(started[0], path(0))});
+        Run("itmSettings", {Press("Button2"), StartIn(started[3], path(3)), Press("Button3"),
+                            StartIn(started[4], path(4)), [](QWidget& modal) { modal.close(); }});
+        return started;
+    }
+
+    QtDialogs desktopDialogs;
+};
+
+TEST_F(FileDialogFolderTest, EachDialogStartsInTheFolderLastChosenInIt)
+{
+    const char* folders[] = {"albums", "saved", "photos", "styles", "copies"};
+    for (const char* folder : folders)
+        std::filesystem::create_directory(dir.Path() / folder);
+    const std::vector<QString> chosen = {
+        QString::fromStdString(MakeAlbum("albums/trip.alb", {{"a.jpg", "", ""}})),
+        Folder("saved/new.alb"),
+        QString::fromStdString(MakePhoto("photos/b.jpg")),
+        Folder("styles/plain.css"),
+        Folder("copies/copy.css"),
+    };
+    dir.Write("styles/plain.css", "body {}\r\n");
+
+    // At first each opens where the program was started, though the ones
+    // before it were used elsewhere.
+    const std::vector<QString> first = UseEveryDialog(chosen);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], QDir::currentPath()) << folders[i];
+    EXPECT_EQ(window->Album().GetFileName(), chosen[0].toStdString());
+    EXPECT_TRUE(dir.Exists("saved/new.alb"));
+    EXPECT_TRUE(dir.Exists("copies/copy.css"));
+
+    const std::vector<QString> again = UseEveryDialog({});
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i], Folder(folders[i])) << folders[i];
+}
+
 class HelpTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -395,23 +554,41 @@ protected:
     }
 };
 
-TEST_F(HelpTest, HelpContentsOpensTheHelpFileBesideTheProgram)
+TEST_F(HelpTest, HelpContentsAndTheHelpButtonOpenTheHelpsFirstPage)
 {
-    programDir.Write("zendrik.chm", "help");
+    std::filesystem::create_directory(programDir.Path() / "help");
+    programDir.Write("help/index.html", "<html></html>");
+    const QString page = QString::fromStdString(programDir.File("help/index.html"));
     Trigger("itmHelp");
-    EXPECT_EQ(shell.opened, QStringList({QString::fromStdString(programDir.File("zendrik.chm"))}));
+    QTest::mouseClick(Find<QToolButton>("btnHelp"), Qt::LeftButton);
+    EXPECT_EQ(shell.opened, QStringList({page, page}));
+    EXPECT_EQ(shell.owners, std::vector<QWidget*>({window.get(), window.get()}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(HelpTest, MissingHelpFileIsReportedWordForWord)
+TEST_F(HelpTest, MissingHelpIsReportedWordForWord)
 {
-    std::filesystem::create_directory(programDir.Path() / "zendrik.chm"); // a folder is no file
-    Trigger("itmHelp");
-    EXPECT_TRUE(shell.opened.isEmpty());
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "information");
-    EXPECT_EQ(dialogs.shown[0].text, "The help file for could not be found. Please re-install "
-                                     "Zendrik to correct this problem.");
+    // No help folder; a help folder without its first page; a folder in the
+    // first page's place.
+    const std::function<void()> setups[] = {
+        [] {},
+        [this] {
+            std::filesystem::create_directory(programDir.Path() / "help");
+            programDir.Write("help/upload.html", "<html></html>");
+        },
+        [this] { std::filesystem::create_directory(programDir.Path() / "help/index.html"); },
+    };
+    for (const auto& setup : setups) {
+        setup();
+        dialogs.shown.clear();
+        Trigger("itmHelp");
+        EXPECT_TRUE(shell.opened.isEmpty());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "information");
+        EXPECT_EQ(dialogs.shown[0].text, "The help file for could not be found. Please re-install "
+                                         "Zendrik to correct this problem.");
+        EXPECT_EQ(dialogs.shown[0].parent, window.get());
+    }
 }
 
 TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
@@ -419,6 +596,27 @@ TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
     Trigger("itmWebsite");
     Trigger("itmDonation");
     EXPECT_EQ(shell.opened, QStringList({ProductWebsite(), DonationPage()}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(HelpTest, WhatTheDesktopCannotOpenIsToldInsteadOfNothing)
+{
+    std::filesystem::create_directory(programDir.Path() / "help");
+    programDir.Write("help/index.html", "<html></html>");
+    const QString page = QString::fromStdString(programDir.File("help/index.html"));
+    shell.fails = true;
+    Trigger("itmHelp");
+    Trigger("itmWebsite");
+    Trigger("itmDonation");
+    const QStringList targets = {page, ProductWebsite(), DonationPage()};
+    EXPECT_EQ(shell.opened, targets);
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dialogs.shown[i].kind, "information");
+        EXPECT_EQ(dialogs.shown[i].text,
+                  "Zendrik could not open \"" + targets[i] + "\": no program is set up to open it.");
+        EXPECT_EQ(dialogs.shown[i].parent, window.get());
+    }
 }
 
 TEST_F(HelpTest, AboutAndStylesheetTemplateRunModallyAndAreFreedAfterwards)

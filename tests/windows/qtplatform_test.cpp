@@ -3,11 +3,13 @@
 // and the application's default error handler.
 
 #include "fakes.h"
+#include "modalscript.h"
 #include "qtplatform.h"
 #include "qtprinters.h"
 #include "tempdir.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -307,62 +310,6 @@ TEST(MessageBoxes, AreCaptionedZendrikWithTheirIconAndButtons)
 
 // ------------------------------------------------------ real file dialogs
 
-// Acts on the modal windows of one call as they come up, one step per window;
-// whatever is still open afterwards is cancelled so that no test can hang.
-class ModalScript {
-public:
-    using Step = std::function<void(QWidget&)>;
-
-    explicit ModalScript(std::vector<Step> steps) : FSteps(std::move(steps))
-    {
-        FPoll.setInterval(5);
-        QObject::connect(&FPoll, &QTimer::timeout, [this] { Poll(); });
-        FPoll.start();
-    }
-    bool Done() const { return FNext == FSteps.size(); }
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == FLast)
-            return;
-        FLast = modal;
-        // Acted on from a timer of its own: a step that opens the next modal
-        // window must not block this poll, which Qt does not run nested.
-        QPointer<QWidget> target(modal);
-        if (FNext < FSteps.size()) {
-            QTimer::singleShot(0, modal, [this, target, step = FNext++] {
-                if (target)
-                    FSteps[step](*target);
-            });
-        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
-    }
-
-    std::vector<Step> FSteps;
-    size_t FNext = 0;
-    QWidget* FLast = nullptr;
-    QTimer FPoll;
-};
-
-// Types `name` into the file dialog's name box and presses its accept
-// button, as a user does.
-ModalScript::Step Choose(const QString& name, const QString& folder = {})
-{
-    return [name, folder](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        ASSERT_NE(dialog, nullptr) << modal.metaObject()->className();
-        if (!folder.isEmpty())
-            dialog->setDirectory(folder);
-        auto* nameBox = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(nameBox, nullptr);
-        nameBox->setText(name);
-        static_cast<QDialog*>(dialog)->accept(); // what the Open or Save button does
-    };
-}
-
 class FileDialogTest : public testing::Test {
 protected:
     TempDir dir;
@@ -432,32 +379,63 @@ TEST_F(FileDialogTest, OpenTakesOnlyExistingFilesAndCancelGivesNothing)
     }
 }
 
-TEST_F(FileDialogTest, EachKindOfDialogShowsWhatWasLastChosenInIt)
+TEST_F(FileDialogTest, EachDialogStartsInTheFolderLastChosenInIt)
 {
-    dir.Write("first.alb", "x");
-    {
-        ModalScript script({Choose(In("first.alb"))});
-        ASSERT_EQ(dialogs.GetOpenFileName(nullptr, "Zendrik Files (*.alb)", "alb"),
-                  In("first.alb"));
-    }
-    auto lookAt = [](QStringList& selected) {
-        return [&selected](QWidget& modal) {
-            selected = qobject_cast<QFileDialog*>(&modal)->selectedFiles();
-            qobject_cast<QDialog*>(&modal)->reject();
-        };
+    // A dialog is known by its kind and its filter.
+    const QString albums = "Zendrik Files (*.alb)";
+    const QString styles = "Cascading Style Sheets (*.css);;All Files (*)";
+    struct Dialog {
+        const char* folder;
+        const char* file;
+        bool exists; // what an open dialog takes
+        std::function<QString()> run;
     };
-    QStringList openSelected, saveSelected;
-    {
-        ModalScript script({lookAt(openSelected)});
-        EXPECT_EQ(dialogs.GetOpenFileName(nullptr, "Zendrik Files (*.alb)", "alb"), QString());
+    const Dialog all[] = {
+        {"albums", "a.alb", true, [&] { return dialogs.GetOpenFileName(nullptr, albums, "alb"); }},
+        {"saved", "b.alb", false,
+         [&] { return dialogs.GetSaveFileName(nullptr, albums, "alb", false); }},
+        {"photos", "c.jpg", true,
+         [&] {
+             return dialogs.GetOpenFileNames(nullptr, "JPEG Image File (*.jpg *.jpeg)").value(0);
+         }},
+        {"styles", "d.css", true, [&] { return dialogs.GetOpenFileName(nullptr, styles, ""); }},
+        {"copies", "e.css", false,
+         [&] { return dialogs.GetSaveFileName(nullptr, styles, "", true); }},
+    };
+    auto path = [this](const Dialog& d) {
+        return QString::fromStdString(dir.File(std::string(d.folder) + "/" + d.file));
+    };
+
+    // Used one after the other, each opens where the program was started,
+    // not where the one before it was used.
+    for (const Dialog& d : all) {
+        SCOPED_TRACE(d.folder);
+        std::filesystem::create_directory(dir.Path() / d.folder);
+        if (d.exists)
+            dir.Write(std::string(d.folder) + "/" + d.file, "x");
+        QString startedIn;
+        ModalScript script({[&](QWidget& modal) {
+            startedIn = qobject_cast<QFileDialog*>(&modal)->directory().absolutePath();
+            // Gone to by the user, as the folder of another dialog would be.
+            Choose(d.file, QString::fromStdString(dir.File(d.folder)))(modal);
+        }});
+        EXPECT_EQ(d.run(), path(d));
+        EXPECT_EQ(startedIn, QDir::currentPath());
     }
-    EXPECT_EQ(openSelected, QStringList{In("first.alb")});
-    {
-        // The save dialog keeps a memory of its own.
-        ModalScript script({lookAt(saveSelected)});
-        dialogs.GetSaveFileName(nullptr, "Zendrik Files (*.alb)", "alb", false);
+
+    // Each opens again on what was last chosen in it.
+    for (const Dialog& d : all) {
+        SCOPED_TRACE(d.folder);
+        QString startedIn;
+        QStringList selected;
+        ModalScript script({LookAndCancel([&](QFileDialog& dialog) {
+            startedIn = dialog.directory().absolutePath();
+            selected = dialog.selectedFiles();
+        })});
+        EXPECT_EQ(d.run(), QString());
+        EXPECT_EQ(startedIn, QString::fromStdString(dir.File(d.folder)));
+        EXPECT_EQ(selected, QStringList{path(d)});
     }
-    EXPECT_FALSE(saveSelected.contains(In("first.alb")));
 }
 
 // ------------------------------------------------- the default error handler
