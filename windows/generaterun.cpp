@@ -151,17 +151,13 @@ void TfrmGenerate::FormClose()
 
 void TfrmGenerate::Button1Click()
 {
-    FServices.shell.Open(this, FromCore(FAlbum->GetAlbumDirectory() + "/index.html"));
+    OpenOrTell(FServices.shell, FServices.dialogs, this,
+               FromCore(FAlbum->GetAlbumDirectory() + "/index.html"));
 }
 
 void TfrmGenerate::HyperLabel1Click()
 {
-    std::string helpFile = FServices.programDirectory + "zendrik.chm";
-    if (files::FileExists(helpFile))
-        FServices.shell.Open(this, FromCore(helpFile));
-    else
-        FServices.dialogs.ShowInformation(this, QStringLiteral(
-            "The help file for could not be found. Please re-install Zendrik to correct this problem."));
+    OpenHelpPage(FServices, this, QStringLiteral("upload.html"));
 }
 
 // The application's cursor while a run works: busy, but still a pointer

@@ -4,6 +4,7 @@
 
 #include "wizardfixture.h"
 
+#include "HyperLbl.h"
 #include "album/scriptedprompt.h"
 #include "files.h"
 
@@ -339,4 +340,34 @@ TEST_F(RunTest, TheRealTimerRunsTheWholeRun)
     wizard->btnFinish->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return wizard->PageIndex() == 5; }, 10000));
     EXPECT_TRUE(Written("index.html"));
+}
+
+TEST_F(RunTest, TheDonePageHelpLinkOpensTheUploadPage)
+{
+    Open();
+    wizard->HyperLabel1->clicked();
+    ASSERT_EQ(dialogs.shown.size(), 1u); // no help beside the program yet
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_TRUE(shell.opened.empty());
+
+    std::filesystem::create_directory(programDir.Path() / "help");
+    programDir.Write("help/index.html", "<html></html>");
+    programDir.Write("help/upload.html", "<html></html>");
+    wizard->HyperLabel1->clicked();
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], QString::fromStdString(programDir.File("help/upload.html")));
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(RunTest, AFinishedAlbumTheDesktopCannotOpenIsTold)
+{
+    AddPhoto("a.jpg");
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    shell.fails = true;
+    wizard->Button1->click();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_TRUE(dialogs.shown[0].text.contains("index.html"));
 }
