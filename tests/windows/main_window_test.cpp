@@ -6,6 +6,7 @@
 #include "qtprinters.h"
 
 #include "about.h"
+#include "generate.h"
 #include "globalconstants.h"
 #include "settings.h"
 
@@ -644,4 +645,36 @@ TEST_F(HelpTest, AboutAndStylesheetTemplateRunModallyAndAreFreedAfterwards)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
     }
+}
+
+class GenerateCommandTest : public MainWindowTest {};
+
+TEST_F(GenerateCommandTest, OpensTheWizardOnTheAlbumModallyAndFreesItAfterwards)
+{
+    Start();
+    Show();
+    window->Album().SetTitle("Lake");
+    window->Album().SetOutputDirectory(dir.Str());
+    window->Album().SetSaved(true);
+    QString title;
+    QWidget* owner = nullptr;
+    std::function<void()> closer = [&] {
+        auto* wizard = qobject_cast<zendrik::TfrmGenerate*>(QApplication::activeModalWidget());
+        if (!wizard) {
+            QTimer::singleShot(10, closer);
+            return;
+        }
+        title = wizard->edtTitle->text();
+        owner = wizard->parentWidget();
+        wizard->close();
+    };
+    QTimer::singleShot(0, closer);
+    Trigger("itmGenerate");
+    EXPECT_EQ(title, "Lake");
+    EXPECT_EQ(owner, window.get());
+    // Closed without a run: the wizard's settings went into the album.
+    EXPECT_FALSE(window->Album().GetSaved());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
+    EXPECT_TRUE(std::filesystem::exists(programDir.Path() / "schemes.ini"));
 }
