@@ -330,3 +330,21 @@ TEST_F(WizardTest, EscAndTheCloseBoxCloseTheWizardAndApplyTheControls)
         wizard.reset();
     }
 }
+
+TEST_F(WizardTest, TabWalksThePageThenTheButtons)
+{
+    Open();
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    wizard->edtTitle->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 12; ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Previous is disabled on the first page and takes no focus.
+    EXPECT_EQ(walked.join(' ').toStdString(),
+              "edtTitle cmbSchemes btnSaveScheme btnDelete colPage colText colLink colActiveLink "
+              "btnNext btnFinish btnCancel edtTitle");
+}
