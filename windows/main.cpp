@@ -67,7 +67,9 @@ constexpr int kClientHeight = 499;
 constexpr int kSideBarWidth = 160;
 constexpr int kSplitterWidth = 5;
 constexpr int kTipsHeight = 75;
-// The tips panel's links stand this far below its top at the layout's height.
+// Where the tip's text and the tips panel's links stand, from the panel's
+// top, at the layout's height.
+constexpr int kTipTop = 24;
 constexpr int kTipLinksTop = 55;
 // Neither splitter closes a pane: the photo area keeps at least this much
 // of the title and caption boxes' width.
@@ -603,15 +605,15 @@ QWidget* TfrmZendrik::CreateTipsPanel()
     const Qt::Edges bottomRight = Qt::BottomEdge | Qt::RightEdge;
     anchors->Place(imgTip, QRect(8, 8, 17, 17), topLeft);
     anchors->Place(lblTipOfTheDay, QRect(QPoint(32, 8), lblTipOfTheDay->sizeHint()), topLeft);
-    anchors->Place(lblTip, QRect(32, 24, 566, 51), topLeft | bottomRight);
+    anchors->Place(lblTip, QRect(32, kTipTop, 566, 51), topLeft | bottomRight);
     anchors->Place(lblHideTips, QRect(QPoint(487, kTipLinksTop), lblHideTips->size()),
                    bottomRight);
     anchors->Place(lblNextTip, QRect(QPoint(543, kTipLinksTop), lblNextTip->size()), bottomRight);
 
     // The splitter may make the panel lower, down to where its links would
-    // run into its heading, but never shut it.
-    const int headingBottom = 8 + lblTipOfTheDay->sizeHint().height();
-    pnlTips->setMinimumHeight(kTipsHeight - (kTipLinksTop - headingBottom));
+    // run into the first line of the tip, but never shut it.
+    const int firstLineBottom = kTipTop + lblTip->fontMetrics().lineSpacing();
+    pnlTips->setMinimumHeight(kTipsHeight - (kTipLinksTop - firstLineBottom));
     return pnlTips;
 }
 

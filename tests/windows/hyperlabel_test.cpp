@@ -111,6 +111,7 @@ TEST_F(HyperLabelTest, AClickOpensTheUrlOnceWithTheWindowAsOwner)
     EXPECT_EQ(shell.owners.front(), &host);
     EXPECT_EQ(Shown(), ColorFromWindows(clBlue)); // hover again
     EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(HyperLabelTest, AUrlTheDesktopCannotOpenIsToldAndTheClickStillComes)

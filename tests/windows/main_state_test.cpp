@@ -354,16 +354,19 @@ protected:
         return child->isVisible() && !child->size().isEmpty() && widget->rect().contains(area);
     }
 
+    // The heading, the first line of the tip and, below it, the links.
     void ExpectTipsPanelUsable()
     {
         auto* panel = Find<QWidget>("pnlTips");
-        const QRect heading = Find<QWidget>("lblTipOfTheDay")->geometry();
+        auto* tip = Find<QLabel>("lblTip");
+        const int firstLineBottom = tip->y() + tip->fontMetrics().lineSpacing();
+        EXPECT_GE(tip->y(), Find<QWidget>("lblTipOfTheDay")->geometry().bottom());
+        EXPECT_GE(tip->height(), tip->fontMetrics().lineSpacing());
         for (const char* name : {"lblNextTip", "lblHideTips"}) {
             auto* link = Find<QWidget>(name);
             EXPECT_TRUE(WhollyInside(link, panel)) << name;
-            EXPECT_GE(link->y(), heading.bottom()) << name;
+            EXPECT_GE(link->y(), firstLineBottom) << name;
         }
-        EXPECT_GT(Find<QWidget>("lblTip")->height(), 0);
     }
 };
 

@@ -438,6 +438,77 @@ TEST_F(FileDialogTest, EachDialogStartsInTheFolderLastChosenInIt)
     }
 }
 
+// ------------------------------------------- opening through the desktop
+
+TEST(OpenOrTell, ATargetTheDesktopCannotOpenIsToldOverTheOwner)
+{
+    FakeShell shell;
+    FakeDialogs dialogs;
+    QWidget owner;
+    OpenOrTell(shell, dialogs, &owner, "http://www.zendrik.example/");
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    shell.fails = true;
+    OpenOrTell(shell, dialogs, &owner, "/opt/zendrik/help/index.html");
+    EXPECT_EQ(shell.opened,
+              QStringList({"http://www.zendrik.example/", "/opt/zendrik/help/index.html"}));
+    EXPECT_EQ(shell.owners, std::vector<QWidget*>({&owner, &owner}));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "information");
+    EXPECT_EQ(dialogs.shown[0].text, "Zendrik could not open \"/opt/zendrik/help/index.html\": "
+                                     "no program is set up to open it.");
+    EXPECT_EQ(dialogs.shown[0].parent, &owner);
+}
+
+TEST(OpenHelpPage, PagesOpenFromTheHelpFolderBesideTheProgram)
+{
+    const QString notFound = "The help file for could not be found. Please re-install Zendrik "
+                             "to correct this problem.";
+    struct Case {
+        std::vector<const char*> installed; // pages in help/
+        const char* page;
+        bool opens;
+    };
+    const Case cases[] = {
+        {{"index.html", "upload.html"}, "index.html", true},
+        {{"index.html", "upload.html"}, "upload.html", true},
+        {{"index.html"}, "upload.html", false},
+        {{"upload.html"}, "upload.html", false}, // the help is incomplete
+        {{}, "index.html", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        TempDir programDir;
+        std::filesystem::create_directory(programDir.Path() / "help");
+        for (const char* page : c.installed)
+            programDir.Write(std::string("help/") + page, "<html></html>");
+        FakeShell shell;
+        FakeDialogs dialogs;
+        MemoryRegistryKey registry;
+        const Services services{dialogs, shell, registry, programDir.Str() + "/"};
+        QWidget owner;
+
+        OpenHelpPage(services, &owner, c.page);
+        const QString page = QString::fromStdString(programDir.File(std::string("help/") + c.page));
+        if (c.opens) {
+            EXPECT_EQ(shell.opened, QStringList{page});
+            EXPECT_EQ(shell.owners, std::vector<QWidget*>{&owner});
+            EXPECT_TRUE(dialogs.shown.empty());
+            // The desktop has no program for it.
+            shell.fails = true;
+            OpenHelpPage(services, &owner, c.page);
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].text, CannotOpenText(page));
+        } else {
+            EXPECT_TRUE(shell.opened.isEmpty());
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].kind, "information");
+            EXPECT_EQ(dialogs.shown[0].text, notFound);
+            EXPECT_EQ(dialogs.shown[0].parent, &owner);
+        }
+    }
+}
+
 // ------------------------------------------------- the default error handler
 
 // The application's error boxes go to a fake that lives as long as the

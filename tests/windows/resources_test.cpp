@@ -1,5 +1,5 @@
-// What ships with the programs: the pictures in the resource file and the
-// tips beside the programs.
+// What ships with the programs: the pictures in the resource file, and the
+// tips and the help beside the programs.
 
 #include "inifile.h"
 
@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 using namespace zendrik;
@@ -73,6 +77,48 @@ TEST(TipsFile, HasAsManyOneLineTipsAsItsCountSays)
     }
     EXPECT_FALSE(tips.FindValue("Tips", "Tip" + std::to_string(count)).has_value())
         << "more tips than the count";
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Help, IsBesideTheProgramsAsItsSourcesAre)
+{
+    const std::filesystem::path sources = ZENDRIK_TEST_DATA "/../../resources/help";
+    const std::filesystem::path installed = ZENDRIK_PROGRAM_DIR "/help";
+    // The first page, and the page the wizard's Done page opens.
+    for (const char* page : {"index.html", "upload.html"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(installed / page)) << page;
+    for (const auto& entry : std::filesystem::directory_iterator(sources)) {
+        const std::filesystem::path copy = installed / entry.path().filename();
+        EXPECT_EQ(ReadFile(copy), ReadFile(entry.path())) << copy;
+    }
+}
+
+TEST(Help, EveryLinkStyleAndPictureOfAPageIsThere)
+{
+    const std::filesystem::path help = ZENDRIK_PROGRAM_DIR "/help";
+    const std::regex reference(R"re((?:href|src)="([^"]*)")re");
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(help)) {
+        if (entry.path().extension() != ".html")
+            continue;
+        ++pages;
+        const std::string text = ReadFile(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), reference), end; it != end; ++it) {
+            std::string target = (*it)[1];
+            target = target.substr(0, target.find('#'));
+            // Addresses on the web are the browser's business.
+            if (target.empty() || target.find(':') != std::string::npos)
+                continue;
+            EXPECT_TRUE(std::filesystem::is_regular_file(help / target))
+                << entry.path().filename() << " refers to " << target;
+        }
+    }
+    EXPECT_GE(pages, 2);
 }
 
 } // namespace
