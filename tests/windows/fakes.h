@@ -2,8 +2,11 @@
 
 #include "qtplatform.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <stdexcept>
@@ -100,3 +103,22 @@ public:
     std::vector<QWidget*> owners;
     bool fails = false;
 };
+
+// The program's application object, whose error box the tests' dialogs answer.
+inline zendrik::ZendrikApplication* TestApp()
+{
+    return static_cast<zendrik::ZendrikApplication*>(QCoreApplication::instance());
+}
+
+// Ends a window test: a question the test did not script throws from the fake;
+// raised inside an event, it ends in the default error handler's box instead
+// of failing the test, so it is failed here. Errors after the test must not
+// reach its dialogs.
+inline void EndWindowTest(const FakeDialogs& dialogs)
+{
+    for (const FakeDialogs::Shown& box : dialogs.shown)
+        EXPECT_FALSE(box.kind == "error" && box.text.startsWith("unexpected "))
+            << box.text.toStdString();
+    static FakeDialogs afterwards;
+    TestApp()->SetDialogs(afterwards);
+}

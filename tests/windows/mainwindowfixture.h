@@ -45,21 +45,10 @@ protected:
     void TearDown() override
     {
         window.reset();
-        // A question the test did not script throws from the fake; raised
-        // inside an event, it ends in the default error handler's box instead
-        // of failing the test.
-        for (const FakeDialogs::Shown& box : dialogs.shown)
-            EXPECT_FALSE(box.kind == "error" && box.text.startsWith("unexpected "))
-                << box.text.toStdString();
-        // Errors after this test must not reach its dialogs.
-        static FakeDialogs afterwards;
-        App()->SetDialogs(afterwards);
+        EndWindowTest(dialogs);
     }
 
-    static zendrik::ZendrikApplication* App()
-    {
-        return static_cast<zendrik::ZendrikApplication*>(QCoreApplication::instance());
-    }
+    static zendrik::ZendrikApplication* App() { return TestApp(); }
 
     std::string ProgramDirectory() const { return programDir.Str() + "/"; }
 

@@ -62,17 +62,10 @@ protected:
     void TearDown() override
     {
         CloseWizard();
-        for (const FakeDialogs::Shown& box : dialogs.shown)
-            EXPECT_FALSE(box.kind == "error" && box.text.startsWith("unexpected "))
-                << box.text.toStdString();
-        static FakeDialogs afterwards;
-        App()->SetDialogs(afterwards);
+        EndWindowTest(dialogs);
     }
 
-    static zendrik::ZendrikApplication* App()
-    {
-        return static_cast<zendrik::ZendrikApplication*>(QCoreApplication::instance());
-    }
+    static zendrik::ZendrikApplication* App() { return TestApp(); }
 
     std::string ProgramDirectory() const { return programDir.Str() + "/"; }
 
