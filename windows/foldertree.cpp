@@ -18,14 +18,14 @@ TShellTreeView::TShellTreeView(QWidget* parent) : FolderTree(parent), FView(new 
 {
     FView->setHeaderHidden(true);
     FView->setIndentation(kIndentation);
+    FView->setRootIsDecorated(false);
     FView->setSelectionMode(QAbstractItemView::SingleSelection);
     FView->setContextMenuPolicy(Qt::NoContextMenu);
     FView->viewport()->installEventFilter(this);
     setFocusProxy(FView);
+    Fill();
 }
 
-// The model watches the disk, so it is made only when the tree is first
-// asked for, as the wizard does when it needs a folder.
 void TShellTreeView::Fill()
 {
     FModel = new QFileSystemModel(this);
@@ -39,23 +39,17 @@ void TShellTreeView::Fill()
     SetPath(QDir::homePath());
 }
 
-void TShellTreeView::EnsureFilled()
-{
-    if (!FModel)
-        Fill();
-}
+// The tree is filled as it is made.
+void TShellTreeView::EnsureFilled() {}
 
 QString TShellTreeView::Path() const
 {
-    if (!FModel)
-        return {};
     QModelIndex current = FView->currentIndex();
     return current.isValid() ? QDir::toNativeSeparators(FModel->filePath(current)) : QString();
 }
 
 void TShellTreeView::SetPath(const QString& path)
 {
-    EnsureFilled();
     QModelIndex index = FModel->index(QDir::fromNativeSeparators(path));
     if (!index.isValid() || index == FView->currentIndex())
         return;

@@ -31,7 +31,7 @@ signals:
 };
 
 // The real tree over the file system, rooted at "/", showing folders only.
-// When first filled it selects the user's home folder.
+// It is filled as it is made, with the user's home folder selected.
 class TShellTreeView : public FolderTree {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
@@ -87,11 +88,11 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, con
     return check;
 }
 
+// A focused button takes Enter itself (Qt's auto-default); otherwise Enter
+// goes to the default button, Next.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
-    auto* button = Named(new QPushButton(text, parent), name, geometry);
-    button->setAutoDefault(false);
-    return button;
+    return Named(new QPushButton(text, parent), name, geometry);
 }
 
 TColorBox* MakeColorBox(QWidget* parent, const char* name, const QRect& geometry, TColor color)
@@ -224,6 +225,12 @@ void TfrmGenerate::CreateAlbumPage(QWidget* page)
     cmbSchemes->setEditable(true);
     cmbSchemes->setInsertPolicy(QComboBox::NoInsert);
     cmbSchemes->setCompleter(nullptr);
+    // Qt's editable combo box picks the item a typed text names as the edit
+    // is left or Enter pressed, as if the user had chosen it. Here a typed
+    // name is only a name, for Save and Delete; only a choice from the list
+    // selects a scheme.
+    QObject::disconnect(cmbSchemes->lineEdit(), &QLineEdit::editingFinished, cmbSchemes, nullptr);
+    QObject::disconnect(cmbSchemes->lineEdit(), &QLineEdit::returnPressed, cmbSchemes, nullptr);
     btnSaveScheme = MakeButton(page, "btnSaveScheme", QStringLiteral("Save"), QRect(384, 70, 49, 25));
     btnDelete = MakeButton(page, "btnDelete", QStringLiteral("Delete"), QRect(440, 70, 49, 25));
 
@@ -603,9 +610,13 @@ void TfrmGenerate::btnPreviousClick()
     SetPageIndex(notPages->currentIndex() - 1);
 }
 
+// An edit is left when the focus moves to another control of the wizard,
+// not when another window or a popup takes it for a while.
 bool TfrmGenerate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (watched == edtRows)
             SpinEditExit(edtRows, udRows);
         else if (watched == edtCols)

@@ -117,14 +117,12 @@ TEST(ColorBox, TheCustomEntryAsksForAColourAndCancellingKeepsTheOldOne)
     EXPECT_EQ(changes.count(), 1);
 }
 
-TEST(ShellTreeView, SelectsTheHomeFolderWhenFilledAndFollowsItsPath)
+TEST(ShellTreeView, StartsOnTheHomeFolderAndFollowsItsPath)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.Path() / "a" / "b");
     zendrik::TShellTreeView tree(nullptr);
     QSignalSpy changes(&tree, &zendrik::FolderTree::Changed);
-    EXPECT_EQ(tree.Path(), "");
-    tree.EnsureFilled();
     EXPECT_EQ(tree.Path(), QDir::homePath());
 
     QString folder = QString::fromStdString((dir.Path() / "a" / "b").string());

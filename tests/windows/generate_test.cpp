@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -347,4 +348,54 @@ TEST_F(WizardTest, TabWalksThePageThenTheButtons)
     EXPECT_EQ(walked.join(' ').toStdString(),
               "edtTitle cmbSchemes btnSaveScheme btnDelete colPage colText colLink colActiveLink "
               "btnNext btnFinish btnCancel edtTitle");
+}
+
+TEST_F(WizardTest, EnterOnAFocusedButtonPressesThatButton)
+{
+    Open();
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    wizard->cmbSchemes->setEditText("Mine");
+    wizard->btnSaveScheme->setFocus();
+    QTest::keyClick(wizard->btnSaveScheme, Qt::Key_Return);
+    EXPECT_EQ(wizard->cmbSchemes->count(), 2);
+    EXPECT_EQ(wizard->PageIndex(), 0);
+    wizard->btnCancel->setFocus();
+    QTest::keyClick(wizard->btnCancel, Qt::Key_Return);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
+// The wizard on the real folder tree.
+class RealTreeTest : public WizardTest {
+protected:
+    void OpenOnRealTree()
+    {
+        realTree = new zendrik::TShellTreeView(nullptr);
+        wizard = std::make_unique<zendrik::TfrmGenerate>(nullptr, services, realTree);
+        wizard->LoadAlbum(album, settings);
+    }
+    zendrik::TShellTreeView* realTree = nullptr;
+};
+
+TEST_F(RealTreeTest, AMissingOutputDirectoryLeavesAFilledTreeToChooseFrom)
+{
+    album.SetOutputDirectory(work.File("gone"));
+    OpenOnRealTree();
+    EXPECT_EQ(realTree->Path(), QDir::homePath());
+    EXPECT_EQ(album.GetOutputDirectory(), work.File("gone"));
+    realTree->SetPath(QString::fromStdString(work.Str()));
+    EXPECT_EQ(album.GetOutputDirectory(), work.Str());
+}
+
+TEST_F(RealTreeTest, AnExistingOutputDirectoryIsSelectedWithoutPassingElsewhere)
+{
+    std::filesystem::create_directory(work.Path() / "sites");
+    album.SetOutputDirectory(work.File("sites"));
+    album.SetTitle("My Untitled Album");
+    album.SetSaved(true);
+    OpenOnRealTree();
+    EXPECT_EQ(realTree->Path(), QString::fromStdString(work.File("sites")));
+    EXPECT_EQ(album.GetOutputDirectory(), work.File("sites"));
+    EXPECT_TRUE(album.GetSaved());
 }

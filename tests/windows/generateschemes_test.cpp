@@ -6,6 +6,8 @@
 #include "colorbox.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QLabel>
 #include <QPushButton>
 
@@ -184,4 +186,33 @@ TEST_F(SchemesTest, AFailedWriteIsReportedOnceAndTheWizardStillGoes)
     wizard.reset();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "error");
+}
+
+TEST_F(SchemesTest, ATypedNameIsOnlyANameUntilSaved)
+{
+    programDir.Write("schemes.ini", kTwoSchemes);
+    Open();
+    wizard->show();
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    Pick(1);
+    wizard->colPage->SetSelected(0x123456);
+    // Typed over the selected "Default", then left with Tab and with Enter.
+    for (int key : {Qt::Key_Tab, Qt::Key_Return}) {
+        wizard->cmbSchemes->setFocus();
+        wizard->cmbSchemes->lineEdit()->selectAll();
+        QTest::keyClicks(wizard->cmbSchemes->lineEdit(), "Night");
+        QTest::keyClick(wizard->cmbSchemes->lineEdit(), Qt::Key(key));
+        EXPECT_EQ(wizard->colPage->Selected(), 0x123456) << key;
+        EXPECT_EQ(wizard->cmbSchemes->currentIndex(), 1) << key;
+        wizard->notPages->setCurrentIndex(0);
+    }
+    // Save of that name takes the boxes' colours into "Night".
+    wizard->cmbSchemes->setEditText("Night");
+    dialogs.yesNo = {true};
+    QTest::mouseClick(wizard->btnSaveScheme, Qt::LeftButton);
+    EXPECT_EQ(wizard->colPage->Selected(), 0x123456);
+    wizard->close();
+    wizard.reset();
+    EXPECT_NE(SchemesFile().find("Name=Night\r\nPage=1193046\r\n"), std::string::npos);
 }
