@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -77,6 +78,17 @@ std::string GeneratedExtension(std::string_view sourcePath)
     return extension;
 }
 
+void CheckImageSize(std::string_view name, ImageSize size)
+{
+    // The decoder's own limit on a source, 1 GiB of 32-bit pixels.
+    constexpr uint64_t kMaxPixels = (uint64_t{1} << 30) / sizeof(Color32);
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    if (static_cast<uint64_t>(size.width) > kMaxPixels / static_cast<uint64_t>(size.height))
+        throw AlbumError("The " + std::string(name) + " size " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " is too large.");
+}
+
 GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
     : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
 {
@@ -123,6 +135,12 @@ class FanOut : public jpeg::RowSink {
 public:
     explicit FanOut(std::span<jpeg::RowSink* const> sinks) : FSinks(sinks) {}
 
+    int ChooseScale(const jpeg::Header& header) override
+    {
+        int scale = 1;
+        Guarded([&](jpeg::RowSink& sink) { scale = std::max(scale, sink.ChooseScale(header)); });
+        return scale;
+    }
     void Start(int width, int height) override
     {
         Guarded([&](jpeg::RowSink& sink) { sink.Start(width, height); });
@@ -156,7 +174,7 @@ bool DecodeInto(const std::string& path, FanOut& sinks, RowDecoder decode)
     if (!HasJpegExtension(path))
         return false;
     try {
-        decode(files::ReadWholeFile(path), sinks);
+        decode(path, sinks);
         return true;
     } catch (const std::exception&) {
         if (sinks.SinkFailed())
@@ -200,8 +218,12 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     }
     std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
     std::optional<GeneratedImage> thumb;
-    if (MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt))
+    if (MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt)) {
+        // Fitted, it is never larger than its source; stretched, it is the box.
+        if (!preserveRatio)
+            CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
         thumb.emplace(ImageSize{thumbWidth, thumbHeight}, preserveRatio, filter, kThumbQuality);
+    }
 
     std::vector<jpeg::RowSink*> sinks;
     if (photo)

@@ -32,6 +32,11 @@ std::optional<ImageSize> PhotoBox(int photoSize);
 // the file name has no ".".
 std::string GeneratedExtension(std::string_view sourcePath);
 
+// Throws AlbumError naming the image and its size, e.g. "The thumbnail size
+// 40000 x 40000 is too large.", when an image of that size would be larger
+// than any source the decoder accepts; checked before its pixels are made.
+void CheckImageSize(std::string_view name, ImageSize size);
+
 inline constexpr int kPhotoQuality = 85;
 inline constexpr int kThumbQuality = 65;
 
@@ -67,15 +72,15 @@ private:
     std::optional<jpeg::JpegWriter> FWriter; // at the source's own size
 };
 
-// How a source's data becomes rows; jpeg::DecodeRows, or a stand-in in tests.
-using RowDecoder = void (*)(std::string_view data, jpeg::RowSink& sink);
+// How a source file becomes rows; jpeg::DecodeFileRows, or a stand-in in tests.
+using RowDecoder = void (*)(const std::string& path, jpeg::RowSink& sink);
 
-// Reads the source file and decodes it once, giving every sink each row. A
+// Decodes the source file once, as it is read, giving every sink each row. A
 // source that cannot be read or decoded, even one that fails after some of
 // its rows, or that has no decoder for its extension, counts as a source
 // without pixels: every sink is then started afresh at 0 x 0, so that none
 // keeps a part of an image. What a sink throws is passed on.
 void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks,
-                  RowDecoder decode = jpeg::DecodeRows);
+                  RowDecoder decode = jpeg::DecodeFileRows);
 
 } // namespace zendrik

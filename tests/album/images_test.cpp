@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,6 +222,50 @@ TEST_F(ImageStep, UnreadableSourceGivesEmptyOrBlackImages)
         EXPECT_EQ((ImageSize{thumb.Width(), thumb.Height()}), (ImageSize{100, 75}));
         EXPECT_EQ(photo.Pixel(320, 240) & 0xFFFFFF, 0u) << "black";
     }
+}
+
+// Sources that are not regular files count as unreadable at once: a FIFO
+// nobody writes to, a link to an endless device, a folder.
+TEST_F(ImageStep, SourceThatIsNoRegularFileIsUnreadable)
+{
+    ASSERT_EQ(::mkfifo(dir.File("x.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero.jpg");
+    std::filesystem::create_directory(dir.Path() / "folder.jpg");
+    for (const char* name : {"x.jpg", "zero.jpg", "folder.jpg"})
+        AddPhoto(dir.File(name));
+    GenerateAll();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Read("photo" + std::to_string(n) + ".jpg"), "") << n;
+        EXPECT_EQ(Read("thumb" + std::to_string(n) + ".jpg"), "") << n;
+    }
+}
+
+// A stretched thumbnail is as large as its box, whatever the source: a box
+// larger than any image the program decodes is an error, raised before its
+// pixels are made. A fitted thumbnail is never larger than its source.
+TEST_F(ImageStep, HugeStretchedThumbnailIsAnError)
+{
+    AddPhoto(dir.File("missing.jpg"));
+    album.SetPreserveRatio(false);
+    const std::pair<int, std::string> sizes[] = {
+        {40000, "The thumbnail size 40000 x 40000 is too large."},
+        {2000000000, "The thumbnail size 2000000000 x 2000000000 is too large."},
+    };
+    for (const auto& [side, message] : sizes) {
+        album.SetThumbWidth(side);
+        album.SetThumbHeight(side);
+        album.ResetOverwritePrompts();
+        try {
+            album.GeneratePhotograph(0);
+            ADD_FAILURE() << "no error";
+        } catch (const AlbumError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+        EXPECT_FALSE(files::FileExists(PhotoPath("thumb1.jpg")));
+    }
+    album.SetPreserveRatio(true);
+    GenerateAll();
+    EXPECT_EQ(Read("thumb1.jpg"), "");
 }
 
 TEST_F(ImageStep, ThumbnailWithoutPixelsIsAnEmptyFile)
@@ -528,7 +573,7 @@ TEST(GeneratedImage, MakesTheFilesTheWholeSourceGave)
 
 // Stands in for a decoder that libjpeg stops with a fatal error halfway down
 // the image, after the images have been given the first rows.
-void FailsHalfway(std::string_view data, jpeg::RowSink& sink)
+void FailsHalfway(const std::string& path, jpeg::RowSink& sink)
 {
     class Halfway : public jpeg::RowSink {
     public:
@@ -550,7 +595,7 @@ void FailsHalfway(std::string_view data, jpeg::RowSink& sink)
         int FLeft = 0;
     };
     Halfway halfway(sink);
-    jpeg::DecodeRows(data, halfway);
+    jpeg::DecodeFileRows(path, halfway);
 }
 
 // A source that fails part way through counts as one without pixels: no
