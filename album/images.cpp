@@ -7,6 +7,7 @@
 #include "files.h"
 #include "jpeg.h"
 #include "overwrite.h"
+#include "preparation.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,16 +101,52 @@ GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality)
     Start(0, 0);
 }
 
+int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter)
+{
+    if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0)
+        return 1;
+    if (target.width >= source.width || target.height >= source.height)
+        return jpeg::kFullScale;
+    // Linear resampling from twice the target's size keeps the result
+    // indistinguishable from one drawn from the full size; nearest
+    // neighbour only needs a pixel for every target pixel.
+    const int64_t margin = filter == StretchFilter::Linear ? 2 : 1;
+    for (int scale : {1, 2, 4}) {
+        // libjpeg's scaled size, rounded up.
+        const int64_t width = (int64_t{source.width} * scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
+        const int64_t height = (int64_t{source.height} * scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
+        if (width >= margin * target.width && height >= margin * target.height)
+            return scale;
+    }
+    return jpeg::kFullScale;
+}
+
+ImageSize GeneratedImage::TargetFor(ImageSize source) const
+{
+    return FKeepRatio ? FitToBox(source, FBox) : FBox;
+}
+
+int GeneratedImage::ChooseScale(const jpeg::Header& header)
+{
+    const ImageSize source{header.width, header.height};
+    FFullSource = source;
+    return FOriginal ? jpeg::kFullScale : DecodeScaleFor(source, TargetFor(source), FFilter);
+}
+
 void GeneratedImage::Start(int sourceWidth, int sourceHeight)
 {
     // The stream draws into FImage: gone before FImage is remade.
     FStretch.reset();
     FWriter.reset();
+    ImageSize full{sourceWidth, sourceHeight};
+    if (FFullSource && sourceWidth > 0 && sourceHeight > 0)
+        full = *FFullSource;
+    FFullSource.reset();
     if (FOriginal) {
         FWriter.emplace(sourceWidth, sourceHeight, FQuality);
         return;
     }
-    ImageSize size = FKeepRatio ? FitToBox({sourceWidth, sourceHeight}, FBox) : FBox;
+    ImageSize size = TargetFor(full);
     FImage.SetSize(size.width, size.height);
     FStretch.emplace(sourceWidth, sourceHeight, FImage, FFilter);
 }
@@ -194,7 +231,7 @@ void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks
 
 void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
                                  bool preserveRatio, bool& overwriteAll, bool& skipAll,
-                                 bool fastResize, OverwritePrompt& prompt)
+                                 bool fastResize, OverwritePrompt& prompt, const ImageMaker& make)
 {
     if (!files::DirectoryExists(photoDirectory))
         files::CreateDir(photoDirectory); // a failure shows when the first file is made
@@ -202,41 +239,34 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     std::string extension = GeneratedExtension(FFileName);
     FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
-    StretchFilter filter = fastResize ? StretchFilter::Nearest : StretchFilter::Linear;
 
     // Both questions first, so that the source is decoded once for both
     // images, and not read at all when neither is to be written.
     std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
-    std::optional<GeneratedImage> photo;
-    if (MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
-        if (FPhotoSize == 4)
-            photo.emplace(kPhotoQuality);
-        else if (std::optional<ImageSize> box = PhotoBox(FPhotoSize))
-            photo.emplace(*box, FPreserveLargeRatio, filter, kPhotoQuality);
-        else
-            throw AlbumError("Invalid Photo Size Selected.");
-    }
+    const bool writePhoto =
+        MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
+    if (writePhoto && FPhotoSize != 4 && !PhotoBox(FPhotoSize))
+        throw AlbumError("Invalid Photo Size Selected.");
     std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    std::optional<GeneratedImage> thumb;
-    if (MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt)) {
-        // Fitted, it is never larger than its source; stretched, it is the box.
-        if (!preserveRatio)
-            CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
-        thumb.emplace(ImageSize{thumbWidth, thumbHeight}, preserveRatio, filter, kThumbQuality);
-    }
-
-    std::vector<jpeg::RowSink*> sinks;
-    if (photo)
-        sinks.push_back(&*photo);
-    if (thumb)
-        sinks.push_back(&*thumb);
-    if (sinks.empty())
+    const bool writeThumb =
+        MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt);
+    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
+    if (writeThumb && !preserveRatio)
+        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
+    if (!writePhoto && !writeThumb)
         return;
-    DecodeSource(FFileName, sinks);
-    if (photo)
-        files::WriteWholeFile(photoPath, photo->Finish());
-    if (thumb)
-        files::WriteWholeFile(thumbPath, thumb->Finish());
+
+    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio, fastResize};
+    const MadeImages made = make(job, writePhoto, writeThumb);
+    if (writePhoto)
+        files::WriteWholeFile(photoPath, made.Photo());
+    if (writeThumb)
+        files::WriteWholeFile(thumbPath, made.Thumb());
+}
+
+ImageJob TAlbum::JobFor(const TPhotograph& photo) const
+{
+    return {photo.FFileName, FPhotoSize, FPreserveLargeRatio, {FThumbWidth, FThumbHeight}, FPreserveRatio, FFastResize};
 }
 
 void TAlbum::GeneratePhotograph(int Index)
@@ -245,8 +275,24 @@ void TAlbum::GeneratePhotograph(int Index)
     photo.SetNumber(Index + 1);
     photo.FPreserveLargeRatio = FPreserveLargeRatio;
     photo.FPhotoSize = FPhotoSize;
+
+    // The next photos are made while this one's questions wait for answers.
+    // After No to All nothing more is written in this phase.
+    std::vector<std::pair<int, ImageJob>> upcoming;
+    const int last = std::min(GetPhotoCount() - 1, Index + FPreparer->Lookahead());
+    for (int next = Index + 1; !FSkipAll && next <= last; ++next)
+        upcoming.emplace_back(next, JobFor(*FPhotographs.Items(next)));
+    FPreparer->Plan(Index, upcoming);
+
     photo.GenerateImages(PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
-                         FSkipAll, FFastResize, Prompt());
+                         FSkipAll, FFastResize, Prompt(), [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
+                             return FPreparer->Take(Index, job, wantPhoto, wantThumb);
+                         });
+}
+
+void TAlbum::StopPreparingPhotographs()
+{
+    FPreparer->Stop();
 }
 
 } // namespace zendrik

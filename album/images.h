@@ -37,6 +37,14 @@ std::string GeneratedExtension(std::string_view sourcePath);
 // than any source the decoder accepts; checked before its pixels are made.
 void CheckImageSize(std::string_view name, ImageSize size);
 
+// The scale, in eighths, at which a source is decoded to draw a target from
+// it (see GeneratedImage::ChooseScale): the smallest of 1/8, 2/8 and 4/8
+// (libjpeg-turbo's fastest) whose image is still at least twice the target
+// in both directions, or merely covers it for nearest neighbour; full size
+// when none is, when the target is enlarged or copied, and for the source's
+// own size. A target without pixels needs nothing.
+int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter);
+
 inline constexpr int kPhotoQuality = 85;
 inline constexpr int kThumbQuality = 65;
 
@@ -45,6 +53,9 @@ inline constexpr int kThumbQuality = 65;
 // source at its own size. Until Start, and after Start(0, 0), it is the image
 // of a source without pixels: 0 x 0 when fitted or at the source's size,
 // black of the box's size when stretched.
+//
+// A JPEG decoder asks it for a scale first: its size is then fitted to the
+// source's full size, as always, and drawn from the smaller image decoded.
 class GeneratedImage : public jpeg::RowSink {
 public:
     // The source resized to the box.
@@ -54,7 +65,10 @@ public:
     GeneratedImage(const GeneratedImage&) = delete;
     GeneratedImage& operator=(const GeneratedImage&) = delete;
 
-    // Begins afresh for a source of this size; whatever was drawn is dropped.
+    // Notes the source's full size and asks for the scale DecodeScaleFor gives.
+    int ChooseScale(const jpeg::Header& header) override;
+    // Begins afresh for a decoded source of this size, the full source's size
+    // unless ChooseScale told another; whatever was drawn is dropped.
     void Start(int sourceWidth, int sourceHeight) override;
     void PushRow(const Color32* row) override;
     // The JPEG file, once every source row has been pushed; no bytes for an
@@ -62,7 +76,10 @@ public:
     std::string Finish();
 
 private:
+    ImageSize TargetFor(ImageSize source) const;
+
     bool FOriginal = false;
+    std::optional<ImageSize> FFullSource; // from the header, until Start
     ImageSize FBox;
     bool FKeepRatio = false;
     StretchFilter FFilter = StretchFilter::Linear;

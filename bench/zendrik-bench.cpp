@@ -122,6 +122,7 @@ public:
     {
     }
 
+    int ChooseScale(const jpeg::Header& header) override { return FImage.ChooseScale(header); }
     void Start(int width, int height) override
     {
         Time([&] { FImage.Start(width, height); });
