@@ -2,6 +2,7 @@
 #include "files.h"
 #include "images.h"
 #include "jpeg.h"
+#include "photolike.h"
 #include "registry.h"
 #include "scriptedprompt.h"
 #include "tempdir.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -637,6 +639,90 @@ TEST(DecodeSource, WhatAnImageThrowsIsPassedOn)
     Full full;
     jpeg::RowSink* sinks[] = {&thumb, &full};
     EXPECT_THROW(DecodeSource(source, sinks), std::length_error);
+}
+
+// ---- Decoding only what the images need ---------------------------------------
+
+TEST(DecodeScaleFor, SmallestFastScaleTwiceTheTarget)
+{
+    struct Case {
+        ImageSize source, target;
+        StretchFilter filter;
+        int scale;
+    };
+    const Case cases[] = {
+        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 2},   // 1500 x 1000
+        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 1},    // 750 x 500
+        {{4208, 3120}, {640, 475}, StretchFilter::Linear, 4},   // 2/8 is 1052 wide, 4/8 2104
+        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 8},   // 4/8 is 960 wide, short of 1280
+        {{1920, 1280}, {640, 427}, StretchFilter::Nearest, 4},  // covering it is enough
+        {{1601, 1200}, {100, 75}, StretchFilter::Linear, 1},    // 201 x 150, rounded up
+        {{1592, 1200}, {100, 75}, StretchFilter::Linear, 2},    // 1/8 is 199 wide
+        {{800, 600}, {800, 600}, StretchFilter::Linear, 8},     // copied
+        {{800, 600}, {1024, 768}, StretchFilter::Nearest, 8},   // enlarged
+        {{800, 600}, {64, 700}, StretchFilter::Linear, 8},      // enlarged one way
+        {{800, 600}, {0, 75}, StretchFilter::Linear, 1},        // nothing to draw
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeScaleFor(c.source, c.target, c.filter), c.scale)
+            << c.source.width << "x" << c.source.height << " to " << c.target.width << "x" << c.target.height;
+}
+
+// Makes a sink take part in a decoding only to have it done at full size.
+class FullSize : public jpeg::RowSink {
+public:
+    int ChooseScale(const jpeg::Header&) override { return jpeg::kFullScale; }
+    void Start(int, int) override {}
+    void PushRow(const Color32*) override {}
+};
+
+// Peak signal-to-noise ratio of two images of one size, in decibels, over
+// red, green and blue.
+double Psnr(const Bitmap32& a, const Bitmap32& b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const double d = static_cast<double>(a.Pixel(x, y) >> shift & 0xFF) -
+                                 static_cast<double>(b.Pixel(x, y) >> shift & 0xFF);
+                squares += d * d;
+            }
+    const double mean = squares / (3.0 * a.Width() * a.Height());
+    return mean == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// Decoded at a smaller scale, the images keep the size the fit rule gives for
+// the full source (1300 x 901 into 320 x 200 is 289 x 200; the 650 x 451
+// decoded would give 288 x 200), and look the same as when drawn from the
+// full size.
+TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
+{
+    TempDir dir;
+    const std::string source = dir.File("s.jpg");
+    files::WriteWholeFile(source, jpeg::Encode(PhotoLike(1300, 901, 3), 90));
+    const Made made[] = {
+        {"fitted photo", {320, 200}, true, StretchFilter::Linear},
+        {"fitted thumbnail", {100, 75}, true, StretchFilter::Linear},
+        {"stretched thumbnail", {100, 75}, false, StretchFilter::Linear},
+    };
+    const ImageSize sizes[] = {{289, 200}, {100, 69}, {100, 75}};
+    for (size_t i = 0; i < std::size(made); ++i) {
+        SCOPED_TRACE(made[i].name);
+        EXPECT_LT(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), jpeg::kFullScale) << "fixture";
+        std::unique_ptr<GeneratedImage> scaled = MakeImage(made[i]);
+        std::unique_ptr<GeneratedImage> full = MakeImage(made[i]);
+        FullSize fullSize;
+        jpeg::RowSink* scaledSinks[] = {scaled.get()};
+        jpeg::RowSink* fullSinks[] = {full.get(), &fullSize};
+        DecodeSource(source, scaledSinks);
+        DecodeSource(source, fullSinks);
+        const Bitmap32 fromScaled = jpeg::Decode(scaled->Finish());
+        const Bitmap32 fromFull = jpeg::Decode(full->Finish());
+        ASSERT_EQ((ImageSize{fromScaled.Width(), fromScaled.Height()}), sizes[i]);
+        ASSERT_EQ((ImageSize{fromFull.Width(), fromFull.Height()}), sizes[i]);
+        EXPECT_GE(Psnr(fromScaled, fromFull), 40.0);
+    }
 }
 
 } // namespace

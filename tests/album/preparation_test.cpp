@@ -1,6 +1,7 @@
 #include "albumclasses.h"
 #include "files.h"
 #include "jpeg.h"
+#include "photolike.h"
 #include "preparation.h"
 #include "registry.h"
 #include "scriptedprompt.h"
@@ -20,25 +21,6 @@ using namespace zendrik;
 using Answer = OverwriteAnswer;
 
 namespace {
-
-// A photo-like picture: smooth light with some texture and grain.
-Bitmap32 PhotoLike(int width, int height, unsigned seed)
-{
-    Bitmap32 image(width, height);
-    unsigned grain = seed * 2654435761u;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            grain = grain * 1664525u + 1013904223u;
-            const double wave = 40 * std::sin(x * 0.05 + seed) * std::cos(y * 0.03);
-            auto channel = [&](double base) {
-                const double value = base + wave + static_cast<int>(grain >> 28) - 8;
-                return static_cast<Color32>(std::lround(std::clamp(value, 0.0, 255.0)));
-            };
-            image.SetPixel(x, y, 0xFF000000 | channel(60 + 120.0 * x / width) << 16 |
-                                     channel(90 + 80.0 * y / height) << 8 | channel(140));
-        }
-    return image;
-}
 
 // Ten sources of every kind the step meets: large enough to be decoded
 // scaled, small enough to be copied or enlarged, odd shapes, and sources
