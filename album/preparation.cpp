@@ -259,7 +259,8 @@ void PhotoPreparer::Plan(int current, const std::vector<std::pair<int, ImageJob>
             if (index != current && !FEntries.contains(index))
                 FEntries[index] = Entry{job, State::Waiting, FNextId++, {}};
     }
-    StartWorkers();
+    if (!upcoming.empty())
+        StartWorkers();
     FWork.notify_all();
 }
 
@@ -328,7 +329,13 @@ void PhotoPreparer::Work()
         waiting->second.state = State::Making;
         lock.unlock();
 
-        MadeImages made = Make(job, true, true);
+        MadeImages made;
+        try {
+            made = Make(job, true, true);
+        } catch (...) { // whatever MakeImages could not keep, the step rethrows
+            made.SetPhotoError(std::current_exception());
+            made.SetThumbError(std::current_exception());
+        }
 
         lock.lock();
         auto entry = FEntries.find(index);
