@@ -21,6 +21,7 @@
 
 #include "albumclasses.h"
 #include "files.h"
+#include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
 #include "preparation.h"
@@ -276,30 +277,6 @@ StepRun RunStepApart(const Options& options, const std::vector<std::string>& pho
 
 // ---- PSNR against a full-size decode ----------------------------------------------
 
-// Makes a sink take part in a decoding only to have it done at full size.
-class FullSize : public jpeg::RowSink {
-public:
-    int ChooseScale(const jpeg::Header&) override { return jpeg::kFullScale; }
-    void Start(int, int) override {}
-    void PushRow(const Color32*) override {}
-};
-
-double Psnr(const Bitmap32& a, const Bitmap32& b)
-{
-    if (a.Width() != b.Width() || a.Height() != b.Height())
-        return 0;
-    double squares = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            for (int shift : {0, 8, 16}) {
-                const double d = static_cast<double>(a.Pixel(x, y) >> shift & 0xFF) -
-                                 static_cast<double>(b.Pixel(x, y) >> shift & 0xFF);
-                squares += d * d;
-            }
-    const double mean = squares / (3.0 * a.Width() * a.Height());
-    return mean == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
 struct PhotoPsnr {
     std::string name;
     double photo = 0, thumb = 0;
@@ -317,7 +294,7 @@ PhotoPsnr MeasurePsnr(const Options& options, const std::string& path)
         else
             photo.emplace(*PhotoBox(options.photoSize), !options.stretch, filter, kPhotoQuality);
         GeneratedImage thumb({100, 75}, !options.stretch, filter, kThumbQuality);
-        FullSize fullSize;
+        FullSizeDecode fullSize;
         std::vector<jpeg::RowSink*> sinks = {&*photo, &thumb};
         if (full)
             sinks.push_back(&fullSize);

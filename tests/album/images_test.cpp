@@ -1,5 +1,6 @@
 #include "albumclasses.h"
 #include "files.h"
+#include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
 #include "photolike.h"
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -668,30 +668,6 @@ TEST(DecodeScaleFor, SmallerScaleTwiceTheTarget)
             << c.source.width << "x" << c.source.height << " to " << c.target.width << "x" << c.target.height;
 }
 
-// Makes a sink take part in a decoding only to have it done at full size.
-class FullSize : public jpeg::RowSink {
-public:
-    int ChooseScale(const jpeg::Header&) override { return jpeg::kFullScale; }
-    void Start(int, int) override {}
-    void PushRow(const Color32*) override {}
-};
-
-// Peak signal-to-noise ratio of two images of one size, in decibels, over
-// red, green and blue.
-double Psnr(const Bitmap32& a, const Bitmap32& b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            for (int shift : {0, 8, 16}) {
-                const double d = static_cast<double>(a.Pixel(x, y) >> shift & 0xFF) -
-                                 static_cast<double>(b.Pixel(x, y) >> shift & 0xFF);
-                squares += d * d;
-            }
-    const double mean = squares / (3.0 * a.Width() * a.Height());
-    return mean == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 / mean);
-}
-
 // Decoded at a smaller scale, the images keep the size the fit rule gives for
 // the full source (1300 x 901 into 320 x 200 is 289 x 200; the 650 x 451
 // decoded would give 288 x 200), and look the same as when drawn from the
@@ -712,7 +688,7 @@ TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
         EXPECT_LT(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), jpeg::kFullScale) << "fixture";
         std::unique_ptr<GeneratedImage> scaled = MakeImage(made[i]);
         std::unique_ptr<GeneratedImage> full = MakeImage(made[i]);
-        FullSize fullSize;
+        FullSizeDecode fullSize;
         jpeg::RowSink* scaledSinks[] = {scaled.get()};
         jpeg::RowSink* fullSinks[] = {full.get(), &fullSize};
         DecodeSource(source, scaledSinks);

@@ -523,12 +523,8 @@ TEST(JpegDecode, DamagedHeaderThrows)
 // for 16383 x 16383 CMYK) is beyond libjpeg's memory limit.
 TEST(JpegDecode, WholeImageBufferBeyondTheMemoryLimitIsRefused)
 {
-    Compression cmyk;
-    cmyk.width = 16;
-    cmyk.height = 16;
-    cmyk.components = 4;
-    cmyk.input = JCS_CMYK;
-    cmyk.progressive = true;
+    const Compression cmyk{
+        .width = 16, .height = 16, .components = 4, .input = JCS_CMYK, .progressive = true, .scans = {}};
     std::string file = Compress(cmyk, std::vector<uint8_t>(16 * 16 * 4, 90));
     const size_t frame = FrameHeaderOffset(file, 0xC2);
     ASSERT_NE(frame, std::string::npos) << "fixture";
@@ -587,12 +583,11 @@ TEST(JpegDecode, ProgressiveScansAreLimited)
     const Case cases[] = {{"64 scans", 1, JCS_GRAYSCALE, false}, {"190 scans", 3, JCS_RGB, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Compression options;
-        options.width = 32;
-        options.height = 24;
-        options.components = c.components;
-        options.input = c.input;
-        options.scans = perCoefficient(c.components);
+        const Compression options{.width = 32,
+                                  .height = 24,
+                                  .components = c.components,
+                                  .input = c.input,
+                                  .scans = perCoefficient(c.components)};
         std::vector<uint8_t> samples = RgbSamples(source);
         samples.resize(static_cast<size_t>(32 * 24 * c.components));
         const std::string file = Compress(options, samples);
