@@ -201,6 +201,9 @@ bool StartDecoding(Decompressor& d, int scale)
     if (scale < kFullScale) {
         cinfo.scale_num = static_cast<unsigned>(scale);
         cinfo.scale_denom = kFullScale;
+        // A reduced image is only ever resampled further down, where the
+        // smooth upsampling of its colour is lost again but its time is not.
+        cinfo.do_fancy_upsampling = FALSE;
     }
     // libjpeg-turbo decodes grey, RGB and YCbCr straight into B, G, R, A with
     // A = 0xFF; CMYK and YCCK come out as C, M, Y, K and are converted later.
