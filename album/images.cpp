@@ -241,7 +241,8 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
 
     // Both questions first, so that the source is decoded once for both
-    // images, and not read at all when neither is to be written.
+    // images, and not read by this step when neither is to be written (a
+    // photo prepared ahead has been read already; its images are dropped).
     std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
     const bool writePhoto =
         MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
@@ -256,7 +257,8 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     if (!writePhoto && !writeThumb)
         return;
 
-    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio, fastResize};
+    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio,
+                       fastResize};
     const MadeImages made = make(job, writePhoto, writeThumb);
     if (writePhoto)
         files::WriteWholeFile(photoPath, made.Photo());

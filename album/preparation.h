@@ -36,8 +36,8 @@ struct ImageJob {
 class MadeImages {
 public:
     // The bytes, or the error rethrown.
-    std::string Photo() const { return Get(FPhoto, FPhotoError); }
-    std::string Thumb() const { return Get(FThumb, FThumbError); }
+    const std::string& Photo() const { return Get(FPhoto, FPhotoError); }
+    const std::string& Thumb() const { return Get(FThumb, FThumbError); }
     // Memory the bytes take while they wait.
     uint64_t Bytes() const { return FPhoto.size() + FThumb.size(); }
 
@@ -47,7 +47,7 @@ public:
     void SetThumbError(std::exception_ptr error) { FThumbError = std::move(error); }
 
 private:
-    static std::string Get(const std::string& bytes, const std::exception_ptr& error)
+    static const std::string& Get(const std::string& bytes, const std::exception_ptr& error)
     {
         if (error)
             std::rethrow_exception(error);
