@@ -6,7 +6,6 @@
 #include <array>
 #include <optional>
 #include <stdexcept>
-#include <tuple>
 
 namespace zendrik {
 
@@ -56,19 +55,21 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg:
         thumb.emplace(job.thumbBox, job.keepThumbRatio, filter, kThumbQuality);
     }));
 
+    if (!photo && !thumb)
+        return made;
+
     std::optional<ScaleOnly> photoScale, thumbScale;
     std::vector<jpeg::RowSink*> sinks;
     if (guard)
         sinks.push_back(guard);
-    for (auto [image, wanted, scaleOnly] : {std::tuple{&photo, wantPhoto, &photoScale},
-                                            std::tuple{&thumb, wantThumb, &thumbScale}}) {
-        if (!*image)
-            continue;
-        if (wanted)
-            sinks.push_back(&**image);
-        else
-            sinks.push_back(&scaleOnly->emplace(**image));
-    }
+    auto join = [&](std::optional<GeneratedImage>& image, bool wanted, std::optional<ScaleOnly>& scaleOnly) {
+        if (image && wanted)
+            sinks.push_back(&*image);
+        else if (image)
+            sinks.push_back(&scaleOnly.emplace(*image));
+    };
+    join(photo, wantPhoto, photoScale);
+    join(thumb, wantThumb, thumbScale);
     if (std::exception_ptr error = Failure([&] { DecodeSource(job.source, sinks); })) {
         made.SetPhotoError(error);
         made.SetThumbError(error);
