@@ -111,13 +111,12 @@ int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter)
     // indistinguishable from one drawn from the full size; nearest
     // neighbour only needs a pixel for every target pixel.
     const int64_t margin = filter == StretchFilter::Linear ? 2 : 1;
-    for (int scale : {1, 4}) { // see the header for 2/8
-        // libjpeg's scaled size, rounded up.
-        const int64_t width = (int64_t{source.width} * scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
-        const int64_t height = (int64_t{source.height} * scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
-        if (width >= margin * target.width && height >= margin * target.height)
-            return scale;
-    }
+    constexpr int kHalf = jpeg::kFullScale / 2;
+    // libjpeg's scaled size, rounded up.
+    const int64_t width = (int64_t{source.width} * kHalf + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    const int64_t height = (int64_t{source.height} * kHalf + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    if (width >= margin * target.width && height >= margin * target.height)
+        return kHalf;
     return jpeg::kFullScale;
 }
 

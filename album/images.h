@@ -38,15 +38,15 @@ std::string GeneratedExtension(std::string_view sourcePath);
 void CheckImageSize(std::string_view name, ImageSize size);
 
 // The scale, in eighths, at which a source is decoded to draw a target from
-// it (see GeneratedImage::ChooseScale): 1/8 or 4/8, the smaller one whose
-// image is still at least twice the target in both directions, or merely
-// covers it for nearest neighbour; full size when neither is, when the
-// target is enlarged or copied, and for the source's own size. A target
-// without pixels needs nothing.
+// it (see GeneratedImage::ChooseScale): half size when that image is still
+// at least twice the target in both directions, or merely covers it for
+// nearest neighbour; full size otherwise, when the target is enlarged or
+// copied, and for the source's own size. A target without pixels needs
+// nothing.
 //
-// libjpeg-turbo decodes 1/8, 2/8 and 4/8 fastest, but its 2/8 inverse DCT is
-// a rough one: a photo drawn from it differed visibly (39.9 dB PSNR) from
-// the same photo drawn from the full size, where 4/8 keeps above 43 dB.
+// libjpeg-turbo also decodes 1/8 and 2/8 fast, but not well enough: images
+// drawn from them differed visibly from those drawn from the full size
+// (38.6 and 39.9 dB PSNR on real photos, against at least 43 dB from 4/8).
 int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter);
 
 inline constexpr int kPhotoQuality = 85;

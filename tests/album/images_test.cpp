@@ -643,7 +643,7 @@ TEST(DecodeSource, WhatAnImageThrowsIsPassedOn)
 
 // ---- Decoding only what the images need ---------------------------------------
 
-TEST(DecodeScaleFor, SmallerScaleTwiceTheTarget)
+TEST(DecodeScaleFor, HalfSizeWhenItIsTwiceTheTarget)
 {
     struct Case {
         ImageSize source, target;
@@ -651,13 +651,13 @@ TEST(DecodeScaleFor, SmallerScaleTwiceTheTarget)
         int scale;
     };
     const Case cases[] = {
-        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 4},   // 1/8 is 750 wide, 4/8 3000
-        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 1},    // 750 x 500
-        {{12000, 8000}, {640, 427}, StretchFilter::Linear, 1},  // 1500 x 1000
-        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 8},   // 4/8 is 960 wide, short of 1280
+        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 4},   // 3000 x 2000
+        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 4},
+        {{2560, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280 x 960: just twice
+        {{2559, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280, rounded up
+        {{2557, 1920}, {640, 480}, StretchFilter::Linear, 8},   // 1279
+        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 8},   // 960 wide, short of 1280
         {{1920, 1280}, {640, 427}, StretchFilter::Nearest, 4},  // covering it is enough
-        {{1601, 1200}, {100, 75}, StretchFilter::Linear, 1},    // 201 x 150, rounded up
-        {{1592, 1200}, {100, 75}, StretchFilter::Linear, 4},    // 1/8 is 199 wide
         {{800, 600}, {800, 600}, StretchFilter::Linear, 8},     // copied
         {{800, 600}, {1024, 768}, StretchFilter::Nearest, 8},   // enlarged
         {{800, 600}, {64, 700}, StretchFilter::Linear, 8},      // enlarged one way
