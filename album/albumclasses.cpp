@@ -1,6 +1,7 @@
 #include "albumclasses.h"
 
 #include "files.h"
+#include "preparation.h"
 #include "registry.h"
 
 #include <algorithm>
@@ -97,13 +98,15 @@ size_t TPhotoList::Checked(int index) const
     return static_cast<size_t>(index);
 }
 
-TAlbum::TAlbum(const RegistryKey& registry)
+TAlbum::TAlbum(const RegistryKey& registry) : FPreparer(std::make_unique<PhotoPreparer>())
 {
     SetTitle("My Untitled Album");
     FSaved = true;
     FOutputDirectory = registry.ReadString("Settings", "DefaultOutputDirectory", "");
     FPhotoDirectory = registry.ReadString("Settings", "DefaultPhotoDirectory", "photos");
 }
+
+TAlbum::~TAlbum() = default; // the preparer stops as it goes
 
 void TAlbum::SetTitle(const std::string& value)
 {

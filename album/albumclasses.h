@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,13 @@ namespace zendrik {
 
 class RegistryKey;
 class TGlobalSettings;
+class PhotoPreparer;
+struct ImageJob;
+class MadeImages;
+
+// Makes a photo's images from a job (see preparation.h), wanting the large
+// photo, the thumbnail, or both.
+using ImageMaker = std::function<MadeImages(const ImageJob& job, bool wantPhoto, bool wantThumb)>;
 
 // An error of the generator with a fixed text, such as
 // "Invalid Photo Size Selected.".
@@ -76,10 +84,12 @@ public:
 
     // Writes the large photo and the thumbnail into photoDirectory, each only
     // as the overwrite rule allows. The two answers that hold for the rest of
-    // the phase are read and updated through the references.
+    // the phase are read and updated through the references. The images'
+    // bytes come from `make`, asked only after both questions, and only when
+    // either file is to be written.
     void GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
                         bool preserveRatio, bool& overwriteAll, bool& skipAll, bool fastResize,
-                        OverwritePrompt& prompt);
+                        OverwritePrompt& prompt, const ImageMaker& make);
 
 private:
     friend class TAlbum; // copies its size settings in before generating
@@ -120,6 +130,8 @@ class TAlbum {
 public:
     // Reads the default output and photo folders from the registry key.
     explicit TAlbum(const RegistryKey& registry);
+    // Stops preparing photographs first.
+    ~TAlbum();
     TAlbum(const TAlbum&) = delete;
     TAlbum& operator=(const TAlbum&) = delete;
 
@@ -195,7 +207,17 @@ public:
     bool GetSkipAll() const { return FSkipAll; }
     void ResetOverwritePrompts();
     void BeginPageGeneration();
+    // The image step for the photo at Index. While its questions wait for
+    // answers, and while it writes, the next photos' images are prepared on
+    // worker threads (see GetPreparer), for the settings and sources they
+    // have at this call; a photo whose settings or source differ by its own
+    // step is made afresh there.
     void GeneratePhotograph(int Index);
+    // Starts no more preparation, waits for what is being prepared, and drops
+    // every prepared result; for a run that ends early. Harmless at any time.
+    void StopPreparingPhotographs();
+    // The workers and memory budget of the preparation.
+    PhotoPreparer& GetPreparer() { return *FPreparer; }
     void GeneratePhotoPage(int Index, int IndexPage);
     void WriteNavigationBar(std::string& page, int Index, int IndexPage) const;
     void WriteThumbNavigationBar(std::string& page, int Index) const;
@@ -212,6 +234,7 @@ private:
     std::string PhotoFolderPath() const;
     OverwritePrompt& Prompt() const;
     void WriteStylesheet(const TGlobalSettings& settings) const;
+    ImageJob JobFor(const TPhotograph& photo) const;
 
     std::string FPhotoDirectory;
     TPhotoList FPhotographs;
@@ -243,6 +266,7 @@ private:
     bool FLinkHome = false;
     std::string FHomeURL = "http://";
     OverwritePrompt* FPrompt = nullptr;
+    std::unique_ptr<PhotoPreparer> FPreparer;
 };
 
 // The program-wide stylesheet template: "stylesheet.template" in the

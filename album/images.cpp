@@ -7,9 +7,11 @@
 #include "files.h"
 #include "jpeg.h"
 #include "overwrite.h"
+#include "preparation.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -77,6 +79,17 @@ std::string GeneratedExtension(std::string_view sourcePath)
     return extension;
 }
 
+void CheckImageSize(std::string_view name, ImageSize size)
+{
+    // The decoder's own limit on a source, 1 GiB of 32-bit pixels.
+    constexpr uint64_t kMaxPixels = (uint64_t{1} << 30) / sizeof(Color32);
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    if (static_cast<uint64_t>(size.width) > kMaxPixels / static_cast<uint64_t>(size.height))
+        throw AlbumError("The " + std::string(name) + " size " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " is too large.");
+}
+
 GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
     : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
 {
@@ -88,16 +101,51 @@ GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality)
     Start(0, 0);
 }
 
+int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter)
+{
+    if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0)
+        return 1;
+    if (target.width >= source.width || target.height >= source.height)
+        return jpeg::kFullScale;
+    // Linear resampling from twice the target's size keeps the result
+    // indistinguishable from one drawn from the full size; nearest
+    // neighbour only needs a pixel for every target pixel.
+    const int64_t margin = filter == StretchFilter::Linear ? 2 : 1;
+    constexpr int kHalf = jpeg::kFullScale / 2;
+    // libjpeg's scaled size, rounded up.
+    const int64_t width = (int64_t{source.width} * kHalf + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    const int64_t height = (int64_t{source.height} * kHalf + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    if (width >= margin * target.width && height >= margin * target.height)
+        return kHalf;
+    return jpeg::kFullScale;
+}
+
+ImageSize GeneratedImage::TargetFor(ImageSize source) const
+{
+    return FKeepRatio ? FitToBox(source, FBox) : FBox;
+}
+
+int GeneratedImage::ChooseScale(const jpeg::Header& header)
+{
+    const ImageSize source{header.width, header.height};
+    FFullSource = source;
+    return FOriginal ? jpeg::kFullScale : DecodeScaleFor(source, TargetFor(source), FFilter);
+}
+
 void GeneratedImage::Start(int sourceWidth, int sourceHeight)
 {
     // The stream draws into FImage: gone before FImage is remade.
     FStretch.reset();
     FWriter.reset();
+    ImageSize full{sourceWidth, sourceHeight};
+    if (FFullSource && sourceWidth > 0 && sourceHeight > 0)
+        full = *FFullSource;
+    FFullSource.reset();
     if (FOriginal) {
         FWriter.emplace(sourceWidth, sourceHeight, FQuality);
         return;
     }
-    ImageSize size = FKeepRatio ? FitToBox({sourceWidth, sourceHeight}, FBox) : FBox;
+    ImageSize size = TargetFor(full);
     FImage.SetSize(size.width, size.height);
     FStretch.emplace(sourceWidth, sourceHeight, FImage, FFilter);
 }
@@ -123,6 +171,12 @@ class FanOut : public jpeg::RowSink {
 public:
     explicit FanOut(std::span<jpeg::RowSink* const> sinks) : FSinks(sinks) {}
 
+    int ChooseScale(const jpeg::Header& header) override
+    {
+        int scale = 1;
+        Guarded([&](jpeg::RowSink& sink) { scale = std::max(scale, sink.ChooseScale(header)); });
+        return scale;
+    }
     void Start(int width, int height) override
     {
         Guarded([&](jpeg::RowSink& sink) { sink.Start(width, height); });
@@ -156,7 +210,7 @@ bool DecodeInto(const std::string& path, FanOut& sinks, RowDecoder decode)
     if (!HasJpegExtension(path))
         return false;
     try {
-        decode(files::ReadWholeFile(path), sinks);
+        decode(path, sinks);
         return true;
     } catch (const std::exception&) {
         if (sinks.SinkFailed())
@@ -176,7 +230,7 @@ void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks
 
 void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
                                  bool preserveRatio, bool& overwriteAll, bool& skipAll,
-                                 bool fastResize, OverwritePrompt& prompt)
+                                 bool fastResize, OverwritePrompt& prompt, const ImageMaker& make)
 {
     if (!files::DirectoryExists(photoDirectory))
         files::CreateDir(photoDirectory); // a failure shows when the first file is made
@@ -184,37 +238,36 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     std::string extension = GeneratedExtension(FFileName);
     FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
-    StretchFilter filter = fastResize ? StretchFilter::Nearest : StretchFilter::Linear;
 
     // Both questions first, so that the source is decoded once for both
-    // images, and not read at all when neither is to be written.
+    // images, and not read by this step when neither is to be written (a
+    // photo prepared ahead has been read already; its images are dropped).
     std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
-    std::optional<GeneratedImage> photo;
-    if (MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
-        if (FPhotoSize == 4)
-            photo.emplace(kPhotoQuality);
-        else if (std::optional<ImageSize> box = PhotoBox(FPhotoSize))
-            photo.emplace(*box, FPreserveLargeRatio, filter, kPhotoQuality);
-        else
-            throw AlbumError("Invalid Photo Size Selected.");
-    }
+    const bool writePhoto =
+        MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
+    if (writePhoto && FPhotoSize != 4 && !PhotoBox(FPhotoSize))
+        throw AlbumError("Invalid Photo Size Selected.");
     std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    std::optional<GeneratedImage> thumb;
-    if (MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt))
-        thumb.emplace(ImageSize{thumbWidth, thumbHeight}, preserveRatio, filter, kThumbQuality);
-
-    std::vector<jpeg::RowSink*> sinks;
-    if (photo)
-        sinks.push_back(&*photo);
-    if (thumb)
-        sinks.push_back(&*thumb);
-    if (sinks.empty())
+    const bool writeThumb =
+        MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt);
+    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
+    if (writeThumb && !preserveRatio)
+        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
+    if (!writePhoto && !writeThumb)
         return;
-    DecodeSource(FFileName, sinks);
-    if (photo)
-        files::WriteWholeFile(photoPath, photo->Finish());
-    if (thumb)
-        files::WriteWholeFile(thumbPath, thumb->Finish());
+
+    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio,
+                       fastResize};
+    const MadeImages made = make(job, writePhoto, writeThumb);
+    if (writePhoto)
+        files::WriteWholeFile(photoPath, made.Photo());
+    if (writeThumb)
+        files::WriteWholeFile(thumbPath, made.Thumb());
+}
+
+ImageJob TAlbum::JobFor(const TPhotograph& photo) const
+{
+    return {photo.FFileName, FPhotoSize, FPreserveLargeRatio, {FThumbWidth, FThumbHeight}, FPreserveRatio, FFastResize};
 }
 
 void TAlbum::GeneratePhotograph(int Index)
@@ -223,8 +276,24 @@ void TAlbum::GeneratePhotograph(int Index)
     photo.SetNumber(Index + 1);
     photo.FPreserveLargeRatio = FPreserveLargeRatio;
     photo.FPhotoSize = FPhotoSize;
+
+    // The next photos are made while this one's questions wait for answers.
+    // After No to All nothing more is written in this phase.
+    std::vector<std::pair<int, ImageJob>> upcoming;
+    const int last = std::min(GetPhotoCount() - 1, Index + FPreparer->Lookahead());
+    for (int next = Index + 1; !FSkipAll && next <= last; ++next)
+        upcoming.emplace_back(next, JobFor(*FPhotographs.Items(next)));
+    FPreparer->Plan(Index, upcoming);
+
     photo.GenerateImages(PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
-                         FSkipAll, FFastResize, Prompt());
+                         FSkipAll, FFastResize, Prompt(), [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
+                             return FPreparer->Take(Index, job, wantPhoto, wantThumb);
+                         });
+}
+
+void TAlbum::StopPreparingPhotographs()
+{
+    FPreparer->Stop();
 }
 
 } // namespace zendrik

@@ -32,6 +32,23 @@ std::optional<ImageSize> PhotoBox(int photoSize);
 // the file name has no ".".
 std::string GeneratedExtension(std::string_view sourcePath);
 
+// Throws AlbumError naming the image and its size, e.g. "The thumbnail size
+// 40000 x 40000 is too large.", when an image of that size would be larger
+// than any source the decoder accepts; checked before its pixels are made.
+void CheckImageSize(std::string_view name, ImageSize size);
+
+// The scale, in eighths, at which a source is decoded to draw a target from
+// it (see GeneratedImage::ChooseScale): half size when that image is still
+// at least twice the target in both directions, or merely covers it for
+// nearest neighbour; full size otherwise, when the target is enlarged or
+// copied, and for the source's own size. A target without pixels needs
+// nothing.
+//
+// libjpeg-turbo also decodes 1/8 and 2/8 fast, but not well enough: images
+// drawn from them differed visibly from those drawn from the full size
+// (38.6 and 39.9 dB PSNR on real photos, against at least 43 dB from 4/8).
+int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter);
+
 inline constexpr int kPhotoQuality = 85;
 inline constexpr int kThumbQuality = 65;
 
@@ -40,6 +57,9 @@ inline constexpr int kThumbQuality = 65;
 // source at its own size. Until Start, and after Start(0, 0), it is the image
 // of a source without pixels: 0 x 0 when fitted or at the source's size,
 // black of the box's size when stretched.
+//
+// A JPEG decoder asks it for a scale first: its size is then fitted to the
+// source's full size, as always, and drawn from the smaller image decoded.
 class GeneratedImage : public jpeg::RowSink {
 public:
     // The source resized to the box.
@@ -49,7 +69,10 @@ public:
     GeneratedImage(const GeneratedImage&) = delete;
     GeneratedImage& operator=(const GeneratedImage&) = delete;
 
-    // Begins afresh for a source of this size; whatever was drawn is dropped.
+    // Notes the source's full size and asks for the scale DecodeScaleFor gives.
+    int ChooseScale(const jpeg::Header& header) override;
+    // Begins afresh for a decoded source of this size, the full source's size
+    // unless ChooseScale told another; whatever was drawn is dropped.
     void Start(int sourceWidth, int sourceHeight) override;
     void PushRow(const Color32* row) override;
     // The JPEG file, once every source row has been pushed; no bytes for an
@@ -57,7 +80,10 @@ public:
     std::string Finish();
 
 private:
+    ImageSize TargetFor(ImageSize source) const;
+
     bool FOriginal = false;
+    std::optional<ImageSize> FFullSource; // from the header, until Start
     ImageSize FBox;
     bool FKeepRatio = false;
     StretchFilter FFilter = StretchFilter::Linear;
@@ -67,15 +93,15 @@ private:
     std::optional<jpeg::JpegWriter> FWriter; // at the source's own size
 };
 
-// How a source's data becomes rows; jpeg::DecodeRows, or a stand-in in tests.
-using RowDecoder = void (*)(std::string_view data, jpeg::RowSink& sink);
+// How a source file becomes rows; jpeg::DecodeFileRows, or a stand-in in tests.
+using RowDecoder = void (*)(const std::string& path, jpeg::RowSink& sink);
 
-// Reads the source file and decodes it once, giving every sink each row. A
+// Decodes the source file once, as it is read, giving every sink each row. A
 // source that cannot be read or decoded, even one that fails after some of
 // its rows, or that has no decoder for its extension, counts as a source
 // without pixels: every sink is then started afresh at 0 x 0, so that none
 // keeps a part of an image. What a sink throws is passed on.
 void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks,
-                  RowDecoder decode = jpeg::DecodeRows);
+                  RowDecoder decode = jpeg::DecodeFileRows);
 
 } // namespace zendrik

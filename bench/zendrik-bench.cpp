@@ -1,14 +1,18 @@
 // The image step on a folder of photos, timed stage by stage:
 //
-//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--djpeg] FOLDER
+//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--jobs N] [--djpeg] FOLDER
 //
 // For every JPEG in FOLDER it decodes the source once, row by row, making
 // the large photo and the thumbnail from the rows as they arrive, encodes and
-// writes both into a temporary album folder, then runs the real generation
-// step over the same photos. It prints milliseconds per photo for decode,
-// resample, encode and write, the whole step, and the peak memory. With
-// --djpeg it also times libjpeg's own djpeg decoding the same files, and
-// gives every figure as a ratio to that.
+// writes both into a temporary album folder. It prints milliseconds per photo
+// for decode, resample, encode and write. Then it runs the real generation
+// step over an album of the same photos (the folder's photos --repeat times)
+// once with one worker and once with --jobs workers (default: every core),
+// each in a process of its own, and prints the whole step per photo and that
+// process's peak memory. With --djpeg it also times libjpeg's own djpeg
+// decoding the same files at full size, and gives every time as a ratio to
+// that. Last, for every photo, the PSNR of the large photo and of the
+// thumbnail against the same images drawn from a full-size decode.
 //
 // Decoding and resampling interleave, so each row's time in the resamplers
 // (and, at the original size, in the encoder the rows go straight into) is
@@ -17,8 +21,10 @@
 
 #include "albumclasses.h"
 #include "files.h"
+#include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
+#include "preparation.h"
 #include "registry.h"
 
 #include <spawn.h>
@@ -28,6 +34,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +43,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zendrik;
@@ -49,17 +58,25 @@ struct Options {
     bool quick = false;
     bool stretch = false;
     int repeat = 1;
+    int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     bool djpeg = false;
     std::string folder;
 };
 
 struct Stages {
-    double decode = 0, resample = 0, encode = 0, write = 0, step = 0, djpeg = 0;
+    double decode = 0, resample = 0, encode = 0, write = 0, djpeg = 0;
+};
+
+// A run of the generation step in a process of its own.
+struct StepRun {
+    int workers = 1;
+    double milliseconds = 0;
+    double peakMiB = 0;
 };
 
 [[noreturn]] void Usage()
 {
-    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--djpeg] FOLDER\n";
+    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--jobs N] [--djpeg] FOLDER\n";
     std::exit(2);
 }
 
@@ -76,6 +93,8 @@ Options ParseOptions(int argc, char** argv)
             options.stretch = true;
         else if (arg == "--repeat" && i + 1 < argc)
             options.repeat = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--jobs" && i + 1 < argc)
+            options.jobs = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--djpeg")
             options.djpeg = true;
         else if (!arg.starts_with("--") && options.folder.empty())
@@ -122,6 +141,7 @@ public:
     {
     }
 
+    int ChooseScale(const jpeg::Header& header) override { return FImage.ChooseScale(header); }
     void Start(int width, int height) override
     {
         Time([&] { FImage.Start(width, height); });
@@ -188,28 +208,102 @@ public:
     OverwriteAnswer Ask(const std::string&) override { return OverwriteAnswer::YesToAll; }
 };
 
-void RunGenerationStep(const Options& options, const std::vector<std::string>& photos,
-                       const std::string& out, Stages& stages)
+// The image phase over an album of the photos, `repeat` times over, with the
+// given number of workers; its time in milliseconds.
+double RunGenerationStep(const Options& options, const std::vector<std::string>& photos, const std::string& out,
+                         int workers)
 {
     MemoryRegistryKey registry;
     TAlbum album(registry);
     YesToAll prompt;
     album.SetOverwritePrompt(&prompt);
     album.SetOutputDirectory(out);
-    album.SetTitle("Bench");
+    album.SetTitle("Bench" + std::to_string(workers));
     album.SetPhotoSize(static_cast<uint8_t>(options.photoSize));
     album.SetFastResize(options.quick);
     album.SetPreserveRatio(!options.stretch);
     album.SetPreserveLargeRatio(!options.stretch);
-    for (const std::string& path : photos)
-        album.GetPhotographs().Add(std::make_unique<TPhotograph>())->SetFileName(path);
+    album.GetPreparer().SetWorkers(workers);
+    for (int r = 0; r < options.repeat; ++r)
+        for (const std::string& path : photos)
+            album.GetPhotographs().Add(std::make_unique<TPhotograph>())->SetFileName(path);
     files::CreateDir(album.GetAlbumDirectory());
     album.ResetOverwritePrompts();
-    for (int i = 0; i < album.GetPhotoCount(); ++i)
-        Timed(stages.step, [&] {
+    double total = 0;
+    Timed(total, [&] {
+        for (int i = 0; i < album.GetPhotoCount(); ++i)
             album.GeneratePhotograph(i);
-            return 0;
-        });
+        return 0;
+    });
+    return total;
+}
+
+// RunGenerationStep in a child process, so that its peak memory is its own.
+StepRun RunStepApart(const Options& options, const std::vector<std::string>& photos, const std::string& out,
+                     int workers)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("cannot start a process");
+    if (pid == 0) {
+        ::close(channel[0]);
+        double milliseconds = -1;
+        try {
+            milliseconds = RunGenerationStep(options, photos, out, workers);
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << "\n";
+        }
+        const bool sent = ::write(channel[1], &milliseconds, sizeof milliseconds) == sizeof milliseconds;
+        ::_exit(sent && milliseconds >= 0 ? 0 : 1);
+    }
+    ::close(channel[1]);
+    StepRun run;
+    run.workers = workers;
+    const bool received = ::read(channel[0], &run.milliseconds, sizeof run.milliseconds) == sizeof run.milliseconds;
+    ::close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("lost the step's process");
+    if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the generation step failed");
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// ---- PSNR against a full-size decode ----------------------------------------------
+
+struct PhotoPsnr {
+    std::string name;
+    double photo = 0, thumb = 0;
+};
+
+// The large photo and the thumbnail as the step makes them, against the same
+// images drawn from a full-size decode, compared as the files decode.
+PhotoPsnr MeasurePsnr(const Options& options, const std::string& path)
+{
+    StretchFilter filter = options.quick ? StretchFilter::Nearest : StretchFilter::Linear;
+    auto make = [&](bool full) {
+        std::optional<GeneratedImage> photo;
+        if (options.photoSize == 4)
+            photo.emplace(kPhotoQuality);
+        else
+            photo.emplace(*PhotoBox(options.photoSize), !options.stretch, filter, kPhotoQuality);
+        GeneratedImage thumb({100, 75}, !options.stretch, filter, kThumbQuality);
+        FullSizeDecode fullSize;
+        std::vector<jpeg::RowSink*> sinks = {&*photo, &thumb};
+        if (full)
+            sinks.push_back(&fullSize);
+        DecodeSource(path, sinks);
+        return std::pair{jpeg::Decode(photo->Finish()), jpeg::Decode(thumb.Finish())};
+    };
+    const auto [photo, thumb] = make(false);
+    const auto [fullPhoto, fullThumb] = make(true);
+    return {fs::path(path).filename().string(), Psnr(photo, fullPhoto), Psnr(thumb, fullThumb)};
 }
 
 // Runs djpeg on the file directly, without a shell, so that no file name can
@@ -262,17 +356,31 @@ void Print(const char* name, double total, size_t count, double reference)
     std::printf("\n");
 }
 
-// Times every stage; false with a message when something failed.
-bool RunAll(const Options& options, const std::vector<std::string>& photos, Stages& stages)
+struct Results {
+    Stages stages;
+    std::vector<StepRun> steps;
+    std::vector<PhotoPsnr> psnr;
+};
+
+// Times every stage; false with a message when something failed. The steps
+// run first, while this process is still small and has no threads.
+bool RunAll(const Options& options, const std::vector<std::string>& photos, Results& results)
 {
     try {
         TempFolder out;
+        for (int workers : {1, options.jobs}) {
+            fs::create_directories(fs::path(out.Str()) / std::to_string(workers));
+            results.steps.push_back(RunStepApart(options, photos, out.Str() + "/" + std::to_string(workers), workers));
+            if (options.jobs == 1)
+                break;
+        }
         for (int r = 0; r < options.repeat; ++r) {
             if (options.djpeg)
-                RunDjpeg(photos, stages);
-            RunStages(options, photos, out.Str(), stages);
-            RunGenerationStep(options, photos, out.Str(), stages);
+                RunDjpeg(photos, results.stages);
+            RunStages(options, photos, out.Str(), results.stages);
         }
+        for (const std::string& photo : photos)
+            results.psnr.push_back(MeasurePsnr(options, photo));
         return true;
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
@@ -297,13 +405,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Stages stages;
-    if (!RunAll(options, photos, stages))
+    Results results;
+    if (!RunAll(options, photos, results))
         return 1;
 
+    const Stages& stages = results.stages;
     size_t count = photos.size() * static_cast<size_t>(options.repeat);
-    std::printf("%zu photos x %d, size %d%s%s\n", photos.size(), options.repeat, options.photoSize,
-                options.quick ? ", quick resize" : "", options.stretch ? ", stretched" : "");
+    std::printf("%zu photos x %d, size %d%s%s, %d jobs\n", photos.size(), options.repeat, options.photoSize,
+                options.quick ? ", quick resize" : "", options.stretch ? ", stretched" : "", options.jobs);
     double reference = stages.djpeg;
     if (options.djpeg)
         Print("djpeg", stages.djpeg, count, reference);
@@ -311,10 +420,28 @@ int main(int argc, char** argv)
     Print("resample", stages.resample, count, reference);
     Print("encode", stages.encode, count, reference);
     Print("write", stages.write, count, reference);
-    Print("step", stages.step, count, reference);
+
+    for (const StepRun& step : results.steps) {
+        std::string name = "step, " + std::to_string(step.workers) + (step.workers == 1 ? " worker" : " workers");
+        std::printf("%-19s %9.2f ms/photo", name.c_str(), step.milliseconds / static_cast<double>(count));
+        if (reference > 0)
+            std::printf("   %6.2f x djpeg", step.milliseconds / reference);
+        std::printf("   peak memory %6.1f MiB", step.peakMiB);
+        if (step.workers != 1)
+            std::printf("   %5.2f x one worker", step.milliseconds / results.steps.front().milliseconds);
+        std::printf("\n");
+    }
+
+    std::printf("PSNR against a full-size decode, dB:   photo   thumbnail\n");
+    double lowest = 99;
+    for (const PhotoPsnr& psnr : results.psnr) {
+        std::printf("  %-36.36s %6.1f   %6.1f\n", psnr.name.c_str(), psnr.photo, psnr.thumb);
+        lowest = std::min({lowest, psnr.photo, psnr.thumb});
+    }
+    std::printf("  lowest %.1f dB (99: identical)\n", lowest);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("peak memory of the stages %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

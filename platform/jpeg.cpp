@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -71,6 +77,19 @@ void InstallHandler(ErrorHandler& handler)
     handler.message[0] = '\0';
 }
 
+// Counts the scans as libjpeg reads them and stops a file that has more
+// than anyone writes. libjpeg calls this between reading steps, so the jump
+// leaves it at the same points an error of its own would.
+void LimitScans(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number <= kMaxScans)
+        return;
+    auto* handler = reinterpret_cast<ErrorHandler*>(common->err);
+    std::snprintf(handler->message, sizeof handler->message, "JPEG file has more than %d scans", kMaxScans);
+    std::longjmp(handler->jump, 1);
+}
+
 // Owns a decompression object from before creation to after destruction.
 // jpeg_destroy_decompress is safe on a zeroed object that was never created.
 struct Decompressor {
@@ -78,12 +97,14 @@ struct Decompressor {
     {
         InstallHandler(handler);
         cinfo.err = &handler.manager;
+        progress.progress_monitor = LimitScans;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
     ErrorHandler handler{};
+    jpeg_progress_mgr progress{};
     jpeg_decompress_struct cinfo{};
 };
 
@@ -117,17 +138,30 @@ void CmykRowToRgb(Color32* row, int width, bool inverted)
     }
 }
 
-// Reads the header and starts decompressing into B, G, R, A rows; false with
-// the handler's message on failure.
-bool StartDecoding(Decompressor& d, std::string_view data)
+// Where the compressed data comes from: memory, or an open file.
+struct Input {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    std::FILE* file = nullptr;
+};
+
+// Reads the header; false with the handler's message on failure.
+bool ReadHeader(Decompressor& d, const Input& input)
 {
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (setjmp(d.handler.jump))
         return false;
 
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
-                 static_cast<unsigned long>(data.size()));
+    // libjpeg keeps a whole-image buffer in memory only as long as it fits
+    // under this; beyond it, it would need a temporary file, which this
+    // build of the library refuses with an error.
+    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+    cinfo.progress = &d.progress;
+    if (input.file != nullptr)
+        jpeg_stdio_src(&cinfo, input.file);
+    else
+        jpeg_mem_src(&cinfo, input.data, input.size);
     jpeg_read_header(&cinfo, TRUE);
 
     const uint64_t bytes = uint64_t{cinfo.image_width} * cinfo.image_height * 4;
@@ -136,7 +170,41 @@ bool StartDecoding(Decompressor& d, std::string_view data)
                       cinfo.image_width, cinfo.image_height);
         return false;
     }
+    return true;
+}
 
+// The header's facts; the block counts are libjpeg's, set by jpeg_read_header.
+Header HeaderOf(const jpeg_decompress_struct& cinfo)
+{
+    Header header;
+    header.width = static_cast<int>(cinfo.image_width);
+    header.height = static_cast<int>(cinfo.image_height);
+    header.components = cinfo.num_components;
+    if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            const jpeg_component_info& component = cinfo.comp_info[i];
+            header.wholeImageBytes +=
+                uint64_t{component.width_in_blocks} * component.height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+        }
+    }
+    return header;
+}
+
+// Starts decompressing at scale/8 into B, G, R, A rows; false with the
+// handler's message on failure.
+bool StartDecoding(Decompressor& d, int scale)
+{
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (setjmp(d.handler.jump))
+        return false;
+
+    if (scale < kFullScale) {
+        cinfo.scale_num = static_cast<unsigned>(scale);
+        cinfo.scale_denom = kFullScale;
+        // A reduced image is only ever resampled further down, where the
+        // smooth upsampling of its colour is lost again but its time is not.
+        cinfo.do_fancy_upsampling = FALSE;
+    }
     // libjpeg-turbo decodes grey, RGB and YCbCr straight into B, G, R, A with
     // A = 0xFF; CMYK and YCCK come out as C, M, Y, K and are converted later.
     cinfo.out_color_space = IsCmyk(cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGRA;
@@ -179,12 +247,14 @@ private:
     int FNext = 0;
 };
 
-} // namespace
-
-void DecodeRows(std::string_view data, RowSink& sink)
+void DecodeInput(const Input& input, RowSink& sink)
 {
     Decompressor decompressor;
-    if (!StartDecoding(decompressor, data))
+    if (!ReadHeader(decompressor, input))
+        throw JpegError(decompressor.handler.message);
+    // Between libjpeg's calls, so that whatever the sink throws meets no C frame.
+    const int scale = std::clamp(sink.ChooseScale(HeaderOf(decompressor.cinfo)), 1, kFullScale);
+    if (!StartDecoding(decompressor, scale))
         throw JpegError(decompressor.handler.message);
 
     const jpeg_decompress_struct& cinfo = decompressor.cinfo;
@@ -197,7 +267,7 @@ void DecodeRows(std::string_view data, RowSink& sink)
         const int read = ReadBand(decompressor, band.data(), width);
         if (read < 0)
             throw JpegError(decompressor.handler.message);
-        if (read == 0) // cannot happen with a memory source; never loop forever
+        if (read == 0) // cannot happen with these sources; never loop forever
             throw JpegError("JPEG decoder stopped before the last row");
         for (int i = 0; i < read; ++i) {
             Color32* row = band.data() + static_cast<size_t>(i) * static_cast<size_t>(width);
@@ -212,6 +282,56 @@ void DecodeRows(std::string_view data, RowSink& sink)
     // jpeg_destroy_decompress releases everything.
 }
 
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+[[noreturn]] void FailOpening(const char* what, const std::string& path, const char* reason)
+{
+    throw files::FileError(std::string(what) + " \"" + path + "\". " + reason);
+}
+
+// The file opened for reading, when it is a regular file. Opened without
+// waiting, so that a FIFO without a writer cannot hold the caller; its type
+// is then checked on what was opened, not on the name.
+File OpenRegularFile(const std::string& path)
+{
+    const int fd = ::open(files::ToOsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        FailOpening("Cannot open file", path, std::strerror(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        FailOpening("Cannot read file", path, "Not a regular file");
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        FailOpening("Cannot open file", path, std::strerror(error));
+    }
+    return File(file);
+}
+
+} // namespace
+
+void DecodeRows(std::string_view data, RowSink& sink)
+{
+    Input input;
+    input.data = reinterpret_cast<const unsigned char*>(data.data());
+    input.size = static_cast<unsigned long>(data.size());
+    DecodeInput(input, sink);
+}
+
+void DecodeFileRows(const std::string& path, RowSink& sink)
+{
+    File file = OpenRegularFile(path);
+    Input input;
+    input.file = file.get();
+    DecodeInput(input, sink);
+}
+
 Bitmap32 Decode(std::string_view data)
 {
     ImageSink sink;
@@ -221,7 +341,9 @@ Bitmap32 Decode(std::string_view data)
 
 Bitmap32 DecodeFile(const std::string& path)
 {
-    return Decode(files::ReadWholeFile(path));
+    ImageSink sink;
+    DecodeFileRows(path, sink);
+    return sink.Take();
 }
 
 // ---- Encoding ------------------------------------------------------------

@@ -21,11 +21,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a JPEG's header tells before any pixel is decoded.
+struct Header {
+    int width = 0;
+    int height = 0;
+    int components = 0; // as stored: 1 grey, 3 colour, 4 CMYK or YCCK
+    // libjpeg's whole-image buffer of coefficients, which a progressive or
+    // otherwise multi-scan file needs before its first row; 0 for the others.
+    uint64_t wholeImageBytes = 0;
+};
+
+// libjpeg decodes at scale/8 of the full size, scale 1..8.
+inline constexpr int kFullScale = 8;
+
 // Receives a decoded image one row at a time.
 class RowSink {
 public:
     virtual ~RowSink() = default;
-    // The image's size, once, before its first row.
+    // Once the header is read, before Start: the scale to decode at. The
+    // decoder takes the largest scale any of its sinks asks for, so every
+    // sink must accept a larger image than it asked for.
+    virtual int ChooseScale(const Header&) { return kFullScale; }
+    // The decoded image's size, once, before its first row.
     virtual void Start(int width, int height) = 0;
     // The next row, top to bottom: `width` pixels, valid only during the call.
     virtual void PushRow(const Color32* row) = 0;
@@ -40,9 +57,26 @@ Bitmap32 DecodeFile(const std::string& path);
 
 // Decodes as Decode does, but hands the sink each row as it is decoded,
 // through a buffer of a few rows, instead of holding the whole image. The
-// sink gets Start and then every row, or a JpegError ends the decoding,
-// possibly after some rows. Whatever the sink throws is passed on.
+// sink is asked for its scale, gets Start and then every row, or a JpegError
+// ends the decoding, possibly after some rows. Whatever the sink throws is
+// passed on.
+//
+// Bounded whatever the data claims: an image of more than 1 GiB of 32-bit
+// pixels, one whose whole-image buffer would take libjpeg beyond 1 GiB, and
+// a progressive file of more than kMaxScans scans are refused with a
+// JpegError.
 void DecodeRows(std::string_view data, RowSink& sink);
+
+// DecodeRows streaming from a file, which is read a few kilobytes at a time
+// and never whole. Only a regular file is read: a folder, a device, a FIFO
+// or a socket is refused at once with files::FileError, as is a file that
+// cannot be opened.
+void DecodeFileRows(const std::string& path, RowSink& sink);
+
+// More scans than any encoder's progressive script uses (libjpeg's own has
+// 10, 6 for grey): every scan is a pass over the whole coefficient buffer,
+// so a file of thousands of tiny scans would take minutes to decode.
+inline constexpr int kMaxScans = 100;
 
 // Encodes with jpeg_set_defaults, jpeg_set_quality(quality, force_baseline),
 // the floating-point DCT, three components, not progressive. An image with no

@@ -1,7 +1,9 @@
 #include "albumclasses.h"
 #include "files.h"
+#include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
+#include "photolike.h"
 #include "registry.h"
 #include "scriptedprompt.h"
 #include "tempdir.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -221,6 +224,50 @@ TEST_F(ImageStep, UnreadableSourceGivesEmptyOrBlackImages)
         EXPECT_EQ((ImageSize{thumb.Width(), thumb.Height()}), (ImageSize{100, 75}));
         EXPECT_EQ(photo.Pixel(320, 240) & 0xFFFFFF, 0u) << "black";
     }
+}
+
+// Sources that are not regular files count as unreadable at once: a FIFO
+// nobody writes to, a link to an endless device, a folder.
+TEST_F(ImageStep, SourceThatIsNoRegularFileIsUnreadable)
+{
+    ASSERT_EQ(::mkfifo(dir.File("x.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero.jpg");
+    std::filesystem::create_directory(dir.Path() / "folder.jpg");
+    for (const char* name : {"x.jpg", "zero.jpg", "folder.jpg"})
+        AddPhoto(dir.File(name));
+    GenerateAll();
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(Read("photo" + std::to_string(n) + ".jpg"), "") << n;
+        EXPECT_EQ(Read("thumb" + std::to_string(n) + ".jpg"), "") << n;
+    }
+}
+
+// A stretched thumbnail is as large as its box, whatever the source: a box
+// larger than any image the program decodes is an error, raised before its
+// pixels are made. A fitted thumbnail is never larger than its source.
+TEST_F(ImageStep, HugeStretchedThumbnailIsAnError)
+{
+    AddPhoto(dir.File("missing.jpg"));
+    album.SetPreserveRatio(false);
+    const std::pair<int, std::string> sizes[] = {
+        {40000, "The thumbnail size 40000 x 40000 is too large."},
+        {2000000000, "The thumbnail size 2000000000 x 2000000000 is too large."},
+    };
+    for (const auto& [side, message] : sizes) {
+        album.SetThumbWidth(side);
+        album.SetThumbHeight(side);
+        album.ResetOverwritePrompts();
+        try {
+            album.GeneratePhotograph(0);
+            ADD_FAILURE() << "no error";
+        } catch (const AlbumError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+        EXPECT_FALSE(files::FileExists(PhotoPath("thumb1.jpg")));
+    }
+    album.SetPreserveRatio(true);
+    GenerateAll();
+    EXPECT_EQ(Read("thumb1.jpg"), "");
 }
 
 TEST_F(ImageStep, ThumbnailWithoutPixelsIsAnEmptyFile)
@@ -528,7 +575,7 @@ TEST(GeneratedImage, MakesTheFilesTheWholeSourceGave)
 
 // Stands in for a decoder that libjpeg stops with a fatal error halfway down
 // the image, after the images have been given the first rows.
-void FailsHalfway(std::string_view data, jpeg::RowSink& sink)
+void FailsHalfway(const std::string& path, jpeg::RowSink& sink)
 {
     class Halfway : public jpeg::RowSink {
     public:
@@ -550,7 +597,7 @@ void FailsHalfway(std::string_view data, jpeg::RowSink& sink)
         int FLeft = 0;
     };
     Halfway halfway(sink);
-    jpeg::DecodeRows(data, halfway);
+    jpeg::DecodeFileRows(path, halfway);
 }
 
 // A source that fails part way through counts as one without pixels: no
@@ -592,6 +639,66 @@ TEST(DecodeSource, WhatAnImageThrowsIsPassedOn)
     Full full;
     jpeg::RowSink* sinks[] = {&thumb, &full};
     EXPECT_THROW(DecodeSource(source, sinks), std::length_error);
+}
+
+// ---- Decoding only what the images need ---------------------------------------
+
+TEST(DecodeScaleFor, HalfSizeWhenItIsTwiceTheTarget)
+{
+    struct Case {
+        ImageSize source, target;
+        StretchFilter filter;
+        int scale;
+    };
+    const Case cases[] = {
+        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 4},   // 3000 x 2000
+        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 4},
+        {{2560, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280 x 960: just twice
+        {{2559, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280, rounded up
+        {{2557, 1920}, {640, 480}, StretchFilter::Linear, 8},   // 1279
+        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 8},   // 960 wide, short of 1280
+        {{1920, 1280}, {640, 427}, StretchFilter::Nearest, 4},  // covering it is enough
+        {{800, 600}, {800, 600}, StretchFilter::Linear, 8},     // copied
+        {{800, 600}, {1024, 768}, StretchFilter::Nearest, 8},   // enlarged
+        {{800, 600}, {64, 700}, StretchFilter::Linear, 8},      // enlarged one way
+        {{800, 600}, {0, 75}, StretchFilter::Linear, 1},        // nothing to draw
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeScaleFor(c.source, c.target, c.filter), c.scale)
+            << c.source.width << "x" << c.source.height << " to " << c.target.width << "x" << c.target.height;
+}
+
+// Decoded at a smaller scale, the images keep the size the fit rule gives for
+// the full source (1300 x 901 into 320 x 200 is 289 x 200; the 650 x 451
+// decoded would give 288 x 200), and look the same as when drawn from the
+// full size.
+TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
+{
+    TempDir dir;
+    const std::string source = dir.File("s.jpg");
+    files::WriteWholeFile(source, jpeg::Encode(PhotoLike(1300, 901, 3), 90));
+    const Made made[] = {
+        {"fitted photo", {320, 200}, true, StretchFilter::Linear},
+        {"fitted thumbnail", {100, 75}, true, StretchFilter::Linear},
+        {"stretched thumbnail", {100, 75}, false, StretchFilter::Linear},
+    };
+    const ImageSize sizes[] = {{289, 200}, {100, 69}, {100, 75}};
+    for (size_t i = 0; i < std::size(made); ++i) {
+        SCOPED_TRACE(made[i].name);
+        EXPECT_LT(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), jpeg::kFullScale) << "fixture";
+        std::unique_ptr<GeneratedImage> scaled = MakeImage(made[i]);
+        std::unique_ptr<GeneratedImage> full = MakeImage(made[i]);
+        FullSizeDecode fullSize;
+        jpeg::RowSink* scaledSinks[] = {scaled.get()};
+        jpeg::RowSink* fullSinks[] = {full.get(), &fullSize};
+        DecodeSource(source, scaledSinks);
+        DecodeSource(source, fullSinks);
+        const Bitmap32 fromScaled = jpeg::Decode(scaled->Finish());
+        const Bitmap32 fromFull = jpeg::Decode(full->Finish());
+        ASSERT_EQ((ImageSize{fromScaled.Width(), fromScaled.Height()}), sizes[i]);
+        ASSERT_EQ((ImageSize{fromFull.Width(), fromFull.Height()}), sizes[i]);
+        EXPECT_GE(Psnr(fromScaled, fromFull), 40.0);
+    }
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -77,6 +79,36 @@ bool AllOpaque(const Bitmap32& image)
                        [](Color32 c) { return c >> 24 == 0xFF; });
 }
 
+// Keeps what a decoder hands over, and checks the order it comes in: one
+// Start, then at most as many rows as it announced.
+class RecordingSink : public jpeg::RowSink {
+public:
+    void Start(int width, int height) override
+    {
+        ++starts;
+        EXPECT_EQ(rows, 0) << "Start after a row";
+        image.SetSize(width, height);
+    }
+    void PushRow(const Color32* row) override
+    {
+        ASSERT_EQ(starts, 1) << "a row before Start";
+        ASSERT_LT(rows, image.Height()) << "more rows than announced";
+        std::copy_n(row, static_cast<size_t>(image.Width()), image.Row(rows++));
+    }
+
+    int starts = 0;
+    int rows = 0;
+    Bitmap32 image;
+};
+
+// Counts the rows a decoder hands over, keeping none of them.
+class RowCounter : public jpeg::RowSink {
+public:
+    void Start(int, int) override {}
+    void PushRow(const Color32*) override { ++rows; }
+    int rows = 0;
+};
+
 // ---- Reading the file's structure ------------------------------------------------
 
 struct Segment {
@@ -111,12 +143,17 @@ const Segment* Find(const std::vector<Segment>& segments, int marker)
     return nullptr;
 }
 
-// Where the frame header (SOF0) starts in the file, for damaging it.
-size_t FrameHeaderOffset(const std::string& jpeg)
+// Where the frame header (SOF0, or another) starts in the file, for
+// damaging it: found by walking the marker segments, not by a byte search,
+// which the tables' bytes could fool.
+size_t FrameHeaderOffset(const std::string& jpeg, int marker = 0xC0)
 {
-    for (size_t at = 2; at + 1 < jpeg.size(); ++at)
-        if (static_cast<uint8_t>(jpeg[at]) == 0xFF && static_cast<uint8_t>(jpeg[at + 1]) == 0xC0)
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at]) == 0xFF) {
+        if (static_cast<uint8_t>(jpeg[at + 1]) == marker)
             return at;
+        at += 2 + static_cast<size_t>(static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+    }
     return std::string::npos;
 }
 
@@ -134,6 +171,7 @@ struct Compression {
     bool progressive = false;
     J_DCT_METHOD dct = JDCT_ISLOW;
     int quality = 95;
+    std::vector<jpeg_scan_info> scans; // a script of scans of our own
 };
 
 std::string Compress(const Compression& options, const std::vector<uint8_t>& samples)
@@ -158,6 +196,10 @@ std::string Compress(const Compression& options, const std::vector<uint8_t>& sam
     cinfo.dct_method = options.dct;
     if (options.progressive)
         jpeg_simple_progression(&cinfo);
+    if (!options.scans.empty()) {
+        cinfo.scan_info = options.scans.data();
+        cinfo.num_scans = static_cast<int>(options.scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     const size_t stride = static_cast<size_t>(options.width) * static_cast<size_t>(options.components);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -475,6 +517,90 @@ TEST(JpegDecode, DamagedHeaderThrows)
     EXPECT_THROW(jpeg::Decode(good.substr(0, frame)), jpeg::JpegError) << "ends before the image";
 }
 
+// A file whose header claims far more than its few bytes hold: libjpeg
+// would set aside its whole-image buffer for a progressive file before the
+// first row. Within the pixel limit, but that buffer (2 GiB of coefficients
+// for 16383 x 16383 CMYK) is beyond libjpeg's memory limit.
+TEST(JpegDecode, WholeImageBufferBeyondTheMemoryLimitIsRefused)
+{
+    const Compression cmyk{
+        .width = 16, .height = 16, .components = 4, .input = JCS_CMYK, .progressive = true, .scans = {}};
+    std::string file = Compress(cmyk, std::vector<uint8_t>(16 * 16 * 4, 90));
+    const size_t frame = FrameHeaderOffset(file, 0xC2);
+    ASSERT_NE(frame, std::string::npos) << "fixture";
+    file.replace(frame + 5, 4, "\x3F\xFF\x3F\xFF"); // 16383 x 16383
+    RecordingSink sink;
+    try {
+        jpeg::DecodeRows(file, sink);
+        ADD_FAILURE() << "decoded";
+    } catch (const jpeg::JpegError& e) {
+        // libjpeg's words for "more memory than allowed, and nowhere else to put it".
+        EXPECT_STREQ(e.what(), "Backing store not supported");
+    }
+    EXPECT_EQ(sink.starts, 0);
+
+    // The same claim in one baseline scan needs no such buffer: libjpeg
+    // streams it, and fills in what is missing.
+    Compression baseline = cmyk;
+    baseline.progressive = false;
+    baseline.width = baseline.height = 2048;
+    file = Compress(baseline, std::vector<uint8_t>(2048 * 2048 * 4, 90));
+    file.replace(FrameHeaderOffset(file) + 5, 4, std::string("\x3F\xFF\x08\x00", 4)); // 2048 x 16383
+    RowCounter counter;
+    jpeg::DecodeRows(file, counter);
+    EXPECT_EQ(counter.rows, 16383);
+}
+
+// Every progressive scan is a pass over the whole image: a file of more
+// scans than any encoder writes is refused, one at the limit is decoded.
+TEST(JpegDecode, ProgressiveScansAreLimited)
+{
+    // DC first, then each AC coefficient of each component in a scan of its own.
+    auto perCoefficient = [](int components) {
+        std::vector<jpeg_scan_info> scans;
+        jpeg_scan_info dc{};
+        dc.comps_in_scan = components;
+        for (int c = 0; c < components; ++c)
+            dc.component_index[c] = c;
+        scans.push_back(dc);
+        for (int c = 0; c < components; ++c)
+            for (int k = 1; k < DCTSIZE2; ++k) {
+                jpeg_scan_info ac{};
+                ac.comps_in_scan = 1;
+                ac.component_index[0] = c;
+                ac.Ss = ac.Se = k;
+                scans.push_back(ac);
+            }
+        return scans;
+    };
+    const Bitmap32 source = Gradient(32, 24);
+    struct Case {
+        const char* name;
+        int components;
+        J_COLOR_SPACE input;
+        bool refused;
+    };
+    const Case cases[] = {{"64 scans", 1, JCS_GRAYSCALE, false}, {"190 scans", 3, JCS_RGB, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Compression options{.width = 32,
+                                  .height = 24,
+                                  .components = c.components,
+                                  .input = c.input,
+                                  .scans = perCoefficient(c.components)};
+        std::vector<uint8_t> samples = RgbSamples(source);
+        samples.resize(static_cast<size_t>(32 * 24 * c.components));
+        const std::string file = Compress(options, samples);
+        if (c.refused) {
+            EXPECT_THROW(jpeg::Decode(file), jpeg::JpegError);
+        } else {
+            const Bitmap32 decoded = jpeg::Decode(file);
+            EXPECT_EQ(decoded.Width(), 32);
+        }
+    }
+    static_assert(jpeg::kMaxScans >= 64 && jpeg::kMaxScans < 190, "the cases straddle the limit");
+}
+
 // libjpeg only warns about a file that ends early and fills in the missing
 // part; the part that is there decodes as in the whole file.
 TEST(JpegDecode, TruncatedFileDecodesWhatIsThere)
@@ -520,6 +646,26 @@ TEST(JpegDecode, CutOrDamagedAnywhereIsSafe)
     }
 }
 
+// Only a regular file is read: anything else is refused at once, before a
+// FIFO without a writer could block or a device give bytes without end.
+TEST(JpegDecodeFile, OnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo.jpg").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.Path() / "folder.jpg");
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero.jpg");
+    for (const char* name : {"fifo.jpg", "folder.jpg", "zero.jpg"}) {
+        SCOPED_TRACE(name);
+        RecordingSink sink;
+        EXPECT_THROW(jpeg::DecodeFileRows(dir.File(name), sink), files::FileError);
+        EXPECT_EQ(sink.starts, 0);
+    }
+    // A link to a regular file is read as that file.
+    dir.Write("photo.jpg", jpeg::Encode(Gradient(30, 20), 85));
+    std::filesystem::create_symlink(dir.Path() / "photo.jpg", dir.Path() / "link.jpg");
+    EXPECT_EQ(jpeg::DecodeFile(dir.File("link.jpg")).Width(), 30);
+}
+
 TEST(JpegDecodeFile, ReadsTheFile)
 {
     TempDir dir;
@@ -536,28 +682,6 @@ TEST(JpegDecodeFile, ReadsTheFile)
 // ---- Row by row ------------------------------------------------------------------
 
 namespace {
-
-// Keeps what a decoder hands over, and checks the order it comes in: one
-// Start, then at most as many rows as it announced.
-class RecordingSink : public jpeg::RowSink {
-public:
-    void Start(int width, int height) override
-    {
-        ++starts;
-        EXPECT_EQ(rows, 0) << "Start after a row";
-        image.SetSize(width, height);
-    }
-    void PushRow(const Color32* row) override
-    {
-        ASSERT_EQ(starts, 1) << "a row before Start";
-        ASSERT_LT(rows, image.Height()) << "more rows than announced";
-        std::copy_n(row, static_cast<size_t>(image.Width()), image.Row(rows++));
-    }
-
-    int starts = 0;
-    int rows = 0;
-    Bitmap32 image;
-};
 
 bool SamePixels(const Bitmap32& a, const Bitmap32& b)
 {

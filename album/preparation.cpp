@@ -1,0 +1,381 @@
+#include "preparation.h"
+
+#include "albumclasses.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+namespace zendrik {
+
+namespace {
+
+// Takes part in choosing the decoding scale for an image that is not wanted,
+// and ignores its rows.
+class ScaleOnly : public jpeg::RowSink {
+public:
+    explicit ScaleOnly(GeneratedImage& image) : FImage(image) {}
+    int ChooseScale(const jpeg::Header& header) override { return FImage.ChooseScale(header); }
+    void Start(int, int) override {}
+    void PushRow(const Color32*) override {}
+
+private:
+    GeneratedImage& FImage;
+};
+
+std::exception_ptr Failure(const std::function<void()>& attempt)
+{
+    try {
+        attempt();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg::RowSink* guard)
+{
+    const StretchFilter filter = job.fastResize ? StretchFilter::Nearest : StretchFilter::Linear;
+    MadeImages made;
+    std::optional<GeneratedImage> photo, thumb;
+    made.SetPhotoError(Failure([&] {
+        if (job.photoSize == 4)
+            photo.emplace(kPhotoQuality);
+        else if (std::optional<ImageSize> box = PhotoBox(job.photoSize))
+            photo.emplace(*box, job.keepPhotoRatio, filter, kPhotoQuality);
+        else
+            throw AlbumError("Invalid Photo Size Selected.");
+    }));
+    made.SetThumbError(Failure([&] {
+        if (!job.keepThumbRatio)
+            CheckImageSize("thumbnail", job.thumbBox);
+        thumb.emplace(job.thumbBox, job.keepThumbRatio, filter, kThumbQuality);
+    }));
+
+    if (!photo && !thumb)
+        return made;
+
+    std::optional<ScaleOnly> photoScale, thumbScale;
+    std::vector<jpeg::RowSink*> sinks;
+    if (guard)
+        sinks.push_back(guard);
+    auto join = [&](std::optional<GeneratedImage>& image, bool wanted, std::optional<ScaleOnly>& scaleOnly) {
+        if (image && wanted)
+            sinks.push_back(&*image);
+        else if (image)
+            sinks.push_back(&scaleOnly.emplace(*image));
+    };
+    join(photo, wantPhoto, photoScale);
+    join(thumb, wantThumb, thumbScale);
+    if (std::exception_ptr error = Failure([&] { DecodeSource(job.source, sinks); })) {
+        made.SetPhotoError(error);
+        made.SetThumbError(error);
+        return made;
+    }
+    if (photo && wantPhoto)
+        made.SetPhotoError(Failure([&] { made.SetPhoto(photo->Finish()); }));
+    if (thumb && wantThumb)
+        made.SetThumbError(Failure([&] { made.SetThumb(thumb->Finish()); }));
+    return made;
+}
+
+// ---- MemoryBudget ------------------------------------------------------------
+
+bool MemoryBudget::Acquire(uint64_t bytes)
+{
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] { return FCancelled || Granted(bytes); });
+    if (FCancelled)
+        return false;
+    Take(bytes);
+    return true;
+}
+
+bool MemoryBudget::TryAcquire(uint64_t bytes)
+{
+    std::lock_guard lock(FMutex);
+    if (FCancelled || !Granted(bytes))
+        return false;
+    Take(bytes);
+    return true;
+}
+
+void MemoryBudget::Take(uint64_t bytes)
+{
+    FUsed += bytes;
+    FMost = std::max(FMost, ++FDecodings);
+}
+
+void MemoryBudget::Release(uint64_t bytes)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FUsed -= bytes;
+        --FDecodings;
+    }
+    FChanged.notify_all();
+}
+
+void MemoryBudget::Hold(uint64_t bytes)
+{
+    std::lock_guard lock(FMutex);
+    FUsed += bytes;
+}
+
+void MemoryBudget::Unhold(uint64_t bytes)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FUsed -= bytes;
+    }
+    FChanged.notify_all();
+}
+
+void MemoryBudget::Cancel()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FCancelled = true;
+    }
+    FChanged.notify_all();
+}
+
+void MemoryBudget::Reset()
+{
+    std::lock_guard lock(FMutex);
+    FCancelled = false;
+}
+
+void MemoryBudget::SetLimit(uint64_t limit)
+{
+    {
+        std::lock_guard lock(FMutex);
+        FLimit = limit;
+    }
+    FChanged.notify_all();
+}
+
+int MemoryBudget::MostAtOnce() const
+{
+    std::lock_guard lock(FMutex);
+    return FMost;
+}
+
+// ---- PhotoPreparer -------------------------------------------------------------
+
+namespace {
+
+// Ends a preparation that was stopped; never reaches the caller.
+struct Stopped {};
+
+// What a decoding is counted at: the decoded pixels at full size and the
+// whole-image buffer libjpeg needs for a progressive file.
+uint64_t DecodingBytes(const jpeg::Header& header)
+{
+    return uint64_t(header.width) * uint64_t(header.height) * uint64_t(header.components) +
+           header.wholeImageBytes;
+}
+
+int DefaultWorkers()
+{
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+// Holds a decoding's memory from its header to its end, and stops it at its
+// next row once the preparer stops.
+class PhotoPreparer::Guard : public jpeg::RowSink {
+public:
+    Guard(MemoryBudget& budget, const std::atomic<bool>& stopping) : FBudget(budget), FStopping(stopping) {}
+    ~Guard()
+    {
+        if (FTaken)
+            FBudget.Release(*FTaken);
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+    int ChooseScale(const jpeg::Header& header) override
+    {
+        const uint64_t bytes = DecodingBytes(header);
+        if (!FBudget.Acquire(bytes))
+            throw Stopped();
+        FTaken = bytes;
+        return 1; // leaves the scale to the images
+    }
+    void Start(int, int) override { CheckStopping(); }
+    void PushRow(const Color32*) override { CheckStopping(); }
+
+private:
+    void CheckStopping() const
+    {
+        if (FStopping.load(std::memory_order_relaxed))
+            throw Stopped();
+    }
+
+    MemoryBudget& FBudget;
+    const std::atomic<bool>& FStopping;
+    std::optional<uint64_t> FTaken;
+};
+
+PhotoPreparer::PhotoPreparer() : FWorkers(DefaultWorkers()) {}
+
+PhotoPreparer::~PhotoPreparer()
+{
+    Stop();
+}
+
+void PhotoPreparer::SetWorkers(int workers)
+{
+    Stop();
+    FWorkers = std::max(1, workers);
+}
+
+void PhotoPreparer::SetBudget(uint64_t bytes)
+{
+    Stop();
+    FBudget.SetLimit(bytes);
+}
+
+void PhotoPreparer::Plan(int current, const std::vector<std::pair<int, ImageJob>>& upcoming)
+{
+    if (FWorkers <= 1)
+        return;
+    {
+        std::lock_guard lock(FMutex);
+        for (auto entry = FEntries.begin(); entry != FEntries.end();) {
+            auto next = std::next(entry);
+            const auto planned = std::find_if(upcoming.begin(), upcoming.end(), [&](const auto& job) {
+                return job.first == entry->first && job.second == entry->second.job;
+            });
+            if (entry->first != current && planned == upcoming.end())
+                Drop(entry);
+            entry = next;
+        }
+        for (const auto& [index, job] : upcoming)
+            if (index != current && !FEntries.contains(index))
+                FEntries[index] = Entry{job, State::Waiting, FNextId++, {}};
+    }
+    if (!upcoming.empty())
+        StartWorkers();
+    FWork.notify_all();
+}
+
+// Under the lock. A photo being made is only forgotten here: its worker
+// drops the result when it finds its entry gone.
+void PhotoPreparer::Drop(std::map<int, Entry>::iterator entry)
+{
+    if (entry->second.state == State::Made)
+        FBudget.Unhold(entry->second.images.Bytes());
+    FEntries.erase(entry);
+}
+
+MadeImages PhotoPreparer::Take(int index, const ImageJob& job, bool wantPhoto, bool wantThumb)
+{
+    {
+        std::unique_lock lock(FMutex);
+        auto entry = FEntries.find(index);
+        if (entry != FEntries.end() && entry->second.job == job && entry->second.state != State::Waiting) {
+            const uint64_t id = entry->second.id;
+            FChanged.wait(lock, [&] {
+                entry = FEntries.find(index);
+                return entry == FEntries.end() || entry->second.id != id || entry->second.state == State::Made;
+            });
+            if (entry != FEntries.end() && entry->second.id == id) {
+                MadeImages made = std::move(entry->second.images);
+                FBudget.Unhold(made.Bytes());
+                FEntries.erase(entry);
+                return made;
+            }
+        } else if (entry != FEntries.end()) {
+            Drop(entry); // not started yet, or made for other settings
+        }
+    }
+    return Make(job, wantPhoto, wantThumb);
+}
+
+MadeImages PhotoPreparer::Make(const ImageJob& job, bool wantPhoto, bool wantThumb)
+{
+    Guard guard(FBudget, FStopping);
+    return MakeImages(job, wantPhoto, wantThumb, &guard);
+}
+
+void PhotoPreparer::StartWorkers()
+{
+    if (!FThreads.empty())
+        return;
+    for (int i = 0; i < FWorkers; ++i)
+        FThreads.emplace_back([this] { Work(); });
+}
+
+void PhotoPreparer::Work()
+{
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        auto waiting = FEntries.end();
+        FWork.wait(lock, [&] {
+            waiting = std::find_if(FEntries.begin(), FEntries.end(),
+                                   [](const auto& entry) { return entry.second.state == State::Waiting; });
+            return FStopping || waiting != FEntries.end();
+        });
+        if (FStopping)
+            return;
+        const int index = waiting->first;
+        const uint64_t id = waiting->second.id;
+        const ImageJob job = waiting->second.job;
+        waiting->second.state = State::Making;
+        lock.unlock();
+
+        MadeImages made;
+        try {
+            made = Make(job, true, true);
+        } catch (...) { // whatever MakeImages could not keep, the step rethrows
+            made.SetPhotoError(std::current_exception());
+            made.SetThumbError(std::current_exception());
+        }
+
+        lock.lock();
+        auto entry = FEntries.find(index);
+        if (entry != FEntries.end() && entry->second.id == id && !FStopping) {
+            FBudget.Hold(made.Bytes());
+            entry->second.images = std::move(made);
+            entry->second.state = State::Made;
+        }
+        FChanged.notify_all();
+    }
+}
+
+void PhotoPreparer::Stop()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStopping = true;
+    }
+    FBudget.Cancel();
+    FWork.notify_all();
+    FChanged.notify_all();
+    FThreads.clear(); // joins
+    std::lock_guard lock(FMutex);
+    while (!FEntries.empty())
+        Drop(FEntries.begin());
+    FStopping = false;
+    FBudget.Reset();
+}
+
+bool PhotoPreparer::Busy() const
+{
+    return std::any_of(FEntries.begin(), FEntries.end(),
+                       [](const auto& entry) { return entry.second.state != State::Made; });
+}
+
+void PhotoPreparer::WaitUntilIdle()
+{
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [&] { return FThreads.empty() || !Busy(); });
+}
+
+} // namespace zendrik
