@@ -132,6 +132,9 @@ void TfrmGenerate::closeEvent(QCloseEvent* event)
 // phase it was in says so.
 void TfrmGenerate::FormCloseQuery()
 {
+    // Photos prepared ahead for a run that ends here are not wanted.
+    if (FAlbum)
+        FAlbum->StopPreparingPhotographs();
     if (!FGenerating)
         return;
     bool imagesDone = pbImageProgress->value() == pbImageProgress->maximum();

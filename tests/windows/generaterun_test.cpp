@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,4 +371,20 @@ TEST_F(RunTest, AFinishedAlbumTheDesktopCannotOpenIsTold)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "information");
     EXPECT_TRUE(dialogs.shown[0].text.contains("index.html"));
+}
+
+TEST_F(RunTest, NothingIsWrittenAfterACloseInTheImagePhase)
+{
+    for (int i = 0; i < 6; ++i)
+        AddPhoto("p" + std::to_string(i) + ".jpg", 64, 48);
+    Open();
+    wizard->btnFinish->click();
+    wizard->timGenerateTimer(); // photo 1, while the next ones are prepared
+    wizard->close();
+    QTest::qWait(50);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(work.Path() / "Trip/photos"))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"photo1.jpg", "thumb1.jpg"}));
 }
