@@ -4,6 +4,7 @@
 
 #include "albumclasses.h"
 
+#include "files.h"
 #include "inifile.h"
 
 namespace zendrik {
@@ -105,6 +106,19 @@ std::string ReadCaption(const IniDocument& ini, int i)
     return Trimmed(FirstLine(whole)) == caption ? whole : caption;
 }
 
+// The number of photos the file lists. Every photo needs a line of its own, so
+// a count above the file's number of lines is damage, not photos: reading it
+// would only make empty photos, as many as the number says.
+int PhotoCount(const IniDocument& ini)
+{
+    int count = ini.ReadInteger(kPhotographs, "Count", 0);
+    if (count > 0 && static_cast<std::size_t>(count) > ini.LineCount())
+        throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
+                               std::to_string(count) + " is more than the file's " +
+                               std::to_string(ini.LineCount()) + " lines can hold.");
+    return count;
+}
+
 } // namespace
 
 void TAlbum::Save()
@@ -154,8 +168,11 @@ void TAlbum::SaveToFile(const std::string& fileName)
 
 void TAlbum::Load()
 {
-    FPhotographs.Clear();
+    // Everything that can fail comes first, so that a file that cannot be
+    // read leaves the album as it was.
     IniDocument ini = IniDocument::Open(FFileName);
+    int count = PhotoCount(ini);
+    FPhotographs.Clear();
 
     FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);
     FTextColor = ini.ReadInteger(kSettings, "TextColor", FTextColor);
@@ -178,7 +195,6 @@ void TAlbum::Load()
     FLinkHome = ini.ReadBool(kSettings, "LinkHome", false);
     FHomeURL = ini.ReadString(kSettings, "HomeURL", "http://");
 
-    int count = ini.ReadInteger(kPhotographs, "Count", 0);
     for (int i = 0; i < count; ++i) {
         auto photo = std::make_unique<TPhotograph>();
         photo->SetFileName(ini.ReadString(kPhotographs, Numbered("Photo", i), ""));
