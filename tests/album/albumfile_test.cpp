@@ -504,6 +504,28 @@ TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntrie
     EXPECT_EQ(LoadText("[Photographs]\r\nCount=-3\r\n")->GetPhotoCount(), 0);
 }
 
+TEST_F(AlbumFile, ALargeAlbumComesBackWhole)
+{
+    // Large enough that lookups which scan a section make loading and saving
+    // take many seconds; the time itself is for the benchmark to judge.
+    constexpr int kPhotos = 40000;
+    TAlbum album(registry);
+    for (int i = 0; i < kPhotos; ++i)
+        AddPhoto(album, "/p/" + std::to_string(i) + ".jpg", "T", i % 2 ? "c" : "c\r\nd");
+    album.SaveToFile(dir.File("large.alb"));
+    album.Save();
+
+    TAlbum loaded(registry);
+    loaded.SetFileName(dir.File("large.alb"));
+    loaded.Load();
+    ASSERT_EQ(loaded.GetPhotoCount(), kPhotos);
+    for (int i = 0; i < kPhotos; i += 997) {
+        const TPhotograph& photo = *loaded.GetPhotographs()[i];
+        EXPECT_EQ(photo.GetFileName(), "/p/" + std::to_string(i) + ".jpg");
+        EXPECT_EQ(photo.GetCaption(), i % 2 ? "c" : "c\r\nd");
+    }
+}
+
 // ------------------------------------------------------------ safe saves
 
 TEST_F(AlbumFile, ASaveThatFailsMidwayLeavesTheOldAlbumByteForByte)
