@@ -21,6 +21,19 @@ std::string Numbered(std::string_view key, int i)
     return std::string(key) + std::to_string(i);
 }
 
+// The number of photos the file lists. Every photo needs a line of its own, so
+// a count above the file's number of lines is damage, not photos: reading it
+// would only make empty photos, as many as the number says.
+int PhotoCount(const IniDocument& ini)
+{
+    int count = ini.ReadInteger(kPhotographs, "Count", 0);
+    if (count > 0 && static_cast<std::size_t>(count) > ini.LineCount())
+        throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
+                               std::to_string(count) + " is more than the file's " +
+                               std::to_string(ini.LineCount()) + " lines can hold.");
+    return count;
+}
+
 // Captions may hold line breaks, which an INI line cannot. "Caption<i>" keeps
 // the caption's first line, so that the file reads as before wherever the
 // rest is unknown, and "MultiLineCaption<i>" holds the whole caption with
@@ -104,19 +117,6 @@ std::string ReadCaption(const IniDocument& ini, int i)
         return caption;
     std::string whole = UnescapeLineBreaks(*multiLine);
     return Trimmed(FirstLine(whole)) == caption ? whole : caption;
-}
-
-// The number of photos the file lists. Every photo needs a line of its own, so
-// a count above the file's number of lines is damage, not photos: reading it
-// would only make empty photos, as many as the number says.
-int PhotoCount(const IniDocument& ini)
-{
-    int count = ini.ReadInteger(kPhotographs, "Count", 0);
-    if (count > 0 && static_cast<std::size_t>(count) > ini.LineCount())
-        throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
-                               std::to_string(count) + " is more than the file's " +
-                               std::to_string(ini.LineCount()) + " lines can hold.");
-    return count;
 }
 
 } // namespace
