@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
 
@@ -166,6 +168,34 @@ TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced)
     EXPECT_EQ(Names(dir.Path()),
               (std::set<std::string>{"real", "link.alb", "second.alb", "dangling.alb"}));
     EXPECT_EQ(Names(dir.File("real")), (std::set<std::string>{"album.alb", "later.alb"}));
+}
+
+TEST(ReplaceFile, TheNewFileIsMadeBesideTheFileALinkNames)
+{
+    // A rename cannot cross file systems: a link to a file on another one
+    // shows where the new file was made.
+    TempDir dir;
+    const fs::path other = "/dev/shm";
+    std::error_code error;
+    if (!fs::is_directory(other, error) || ::access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second file system to link to";
+    struct stat here {}, there {};
+    ::stat(dir.Str().c_str(), &here);
+    ::stat(other.c_str(), &there);
+    if (here.st_dev == there.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+
+    const fs::path target = other / ("zendrik-test-" + dir.Path().filename().string() + ".alb");
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, dir.File("album.alb"));
+    std::string result = ErrorOf([&] { files::ReplaceFile(dir.File("album.alb"), "new"); });
+    std::ifstream in(target);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(target);
+
+    EXPECT_EQ(result, "none");
+    EXPECT_EQ(content, "new");
+    EXPECT_TRUE(fs::is_symlink(dir.File("album.alb")));
 }
 
 TEST(ReplaceFile, AFileTheUserMayNotWriteIsRefusedAsBefore)
