@@ -58,6 +58,8 @@ void WriteWholeFile(std::string_view path, std::string_view bytes);
 // - A symbolic link stays a link: the file it finally names is replaced.
 // - A file the user may not write is refused, even where its folder would
 //   allow the rename.
+// - The folder must let the user create the new file there.
+// - Other hard links to the old file keep the old bytes.
 // - A folder is refused; a device or pipe is written in place, as renaming
 //   would put a plain file where it was.
 void ReplaceFile(std::string_view path, std::string_view bytes);

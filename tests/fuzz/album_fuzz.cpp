@@ -7,6 +7,7 @@
 #include "registry.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,8 +18,8 @@ using namespace zendrik;
 
 namespace {
 
-// Page generation writes a file per photo and the index pages list every
-// page on each other: larger albums only make a run slower, not different.
+// Page generation writes a file per photo, and every index page links to all
+// the others: larger albums only make a run slower, not different.
 constexpr int kMaxGeneratedPhotos = 64;
 
 class AlwaysReplace : public OverwritePrompt {
@@ -45,6 +46,13 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// A broken promise of the album file: reported as a crash, with its reason.
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "album fuzz: %s\n", what);
+    std::abort();
+}
 
 // Loads the album at `path` into `album`; false when it cannot be read.
 bool Load(TAlbum& album, const std::string& path)
@@ -98,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         album.SaveToFile(saved);
         TAlbum reloaded(registry);
         if (!Load(reloaded, saved))
-            std::abort();
+            Fail("the saved album cannot be loaded");
         reloaded.SaveToFile(again);
         if (files::ReadWholeFile(saved) != files::ReadWholeFile(again))
-            std::abort();
+            Fail("saving the reloaded album gives another file");
         GeneratePages(reloaded, (scratch / "site").string());
     }
 
