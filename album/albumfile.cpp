@@ -21,6 +21,19 @@ std::string Numbered(std::string_view key, int i)
     return std::string(key) + std::to_string(i);
 }
 
+// The number of photos the file lists. Every photo needs a line of its own, so
+// a count above the file's number of lines is damage, not photos: reading it
+// would only make empty photos, as many as the number says.
+int PhotoCount(const IniDocument& ini)
+{
+    int count = ini.ReadInteger(kPhotographs, "Count", 0);
+    if (count > 0 && static_cast<std::size_t>(count) > ini.LineCount())
+        throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
+                               std::to_string(count) + " is more than the file's " +
+                               std::to_string(ini.LineCount()) + " lines can hold.");
+    return count;
+}
+
 // Captions may hold line breaks, which an INI line cannot. "Caption<i>" keeps
 // the caption's first line, so that the file reads as before wherever the
 // rest is unknown, and "MultiLineCaption<i>" holds the whole caption with
@@ -173,8 +186,11 @@ void TAlbum::SaveToFile(const std::string& fileName)
 
 void TAlbum::Load()
 {
-    FPhotographs.Clear();
+    // Everything that can fail comes first, so that a file that cannot be
+    // read leaves the album as it was.
     IniDocument ini = IniDocument::Open(FFileName);
+    int count = PhotoCount(ini);
+    FPhotographs.Clear();
 
     FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);
     FTextColor = ini.ReadInteger(kSettings, "TextColor", FTextColor);
@@ -197,7 +213,6 @@ void TAlbum::Load()
     FLinkHome = ini.ReadBool(kSettings, "LinkHome", false);
     FHomeURL = ini.ReadString(kSettings, "HomeURL", "http://");
 
-    int count = ini.ReadInteger(kPhotographs, "Count", 0);
     for (int i = 0; i < count; ++i) {
         auto photo = std::make_unique<TPhotograph>();
         photo->SetFileName(ini.ReadString(kPhotographs, Numbered("Photo", i), ""));

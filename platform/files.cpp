@@ -3,8 +3,11 @@
 #include "codepage.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,118 @@ public:
 private:
     int FFd;
 };
+
+void WriteAll(int fd, std::string_view bytes, std::string_view path)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("Cannot write file", path, errno);
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// The kernel's own limit for the links met while following one path.
+constexpr int kMaxLinks = 40;
+
+// The file the operating-system path finally names once its symbolic links
+// are followed; it need not exist. A link's relative target counts from the
+// link's own folder.
+std::string FollowLinks(std::string osPath, std::string_view path)
+{
+    for (int hops = 0; hops < kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(osPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return osPath;
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::read_symlink(osPath, error);
+        if (error)
+            Fail("Cannot create file", path, error.value());
+        if (target.is_relative())
+            target = std::filesystem::path(osPath).parent_path() / target;
+        osPath = target.string();
+    }
+    Fail("Cannot create file", path, ELOOP);
+}
+
+std::string FolderOf(const std::string& osPath)
+{
+    std::string folder = std::filesystem::path(osPath).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+// A new file that is removed again unless it was renamed into place.
+class TempFile {
+public:
+    // Creates it in the folder under a fresh name; errors name `path`, the
+    // file the user asked for.
+    TempFile(const std::string& folder, std::string_view path) : FFd(-1)
+    {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/.zendrik-%08x.tmp", random());
+            FName = folder + name;
+            // 0666 lets the user's umask decide, as for any new file.
+            int fd = ::open(FName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                FFd.emplace(fd);
+                return;
+            }
+            if (errno != EEXIST) {
+                FName.clear();
+                Fail("Cannot create file", path, errno);
+            }
+        }
+        FName.clear();
+        Fail("Cannot create file", path, EEXIST);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (!FName.empty())
+            ::unlink(FName.c_str());
+    }
+
+    Descriptor& Fd() { return *FFd; }
+
+    void RenameTo(const std::string& osPath, std::string_view path)
+    {
+        if (::rename(FName.c_str(), osPath.c_str()) != 0)
+            Fail("Cannot write file", path, errno);
+        FName.clear();
+    }
+
+private:
+    std::string FName;
+    std::optional<Descriptor> FFd;
+};
+
+// The new file takes the old one's place, so it takes its permission bits;
+// the owner only where the system allows (a user cannot give a file away,
+// and then the file becomes theirs). The bits come last: a change of owner
+// clears set-user-ID bits.
+void KeepModeAndOwner(int fd, const struct stat& old, std::string_view path)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed: the new file stays the user's.
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        Fail("Cannot write file", path, errno);
+}
+
+// Makes the rename itself durable. The new file is in place already, so a
+// folder that cannot be flushed is no reason to report a failure.
+void FlushFolder(const std::string& folder)
+{
+    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        ::fsync(fd.Get());
+}
 
 } // namespace
 
@@ -113,17 +228,34 @@ void WriteWholeFile(std::string_view path, std::string_view bytes)
     Descriptor fd(::open(OsName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.Get() < 0)
         Fail("Cannot create file", path, errno);
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd.Get(), bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot write file", path, errno);
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    WriteAll(fd.Get(), bytes, path);
     if (fd.Close() != 0)
         Fail("Cannot write file", path, errno);
+}
+
+void ReplaceFile(std::string_view path, std::string_view bytes)
+{
+    std::string target = FollowLinks(OsName(path), path);
+    struct stat old {};
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        WriteWholeFile(path, bytes);
+        return;
+    }
+    // The rename needs only the folder to be writable; a file the user may
+    // not write must stay refused.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail("Cannot create file", path, errno);
+
+    std::string folder = FolderOf(target);
+    TempFile temp(folder, path);
+    if (exists)
+        KeepModeAndOwner(temp.Fd().Get(), old, path);
+    WriteAll(temp.Fd().Get(), bytes, path);
+    if (::fsync(temp.Fd().Get()) != 0 || temp.Fd().Close() != 0)
+        Fail("Cannot write file", path, errno);
+    temp.RenameTo(target, path);
+    FlushFolder(folder);
 }
 
 } // namespace zendrik::files

@@ -42,8 +42,26 @@ bool DirectoryExists(std::string_view path);
 // Creates one folder level; false when that fails. The parent must exist.
 bool CreateDir(std::string_view path);
 
-// Whole-file reads and writes. Both throw FileError.
+// Whole-file reads and writes. Both throw FileError. WriteWholeFile writes in
+// place: a failure midway leaves a part of the new bytes, which suits files
+// that are made again on the next run.
 std::string ReadWholeFile(std::string_view path);
 void WriteWholeFile(std::string_view path, std::string_view bytes);
+
+// Replaces the file at `path` with `bytes` so that, whatever fails, the file
+// is either the old one byte for byte or wholly the new one: the bytes go to a
+// new file in the same folder, are flushed to disk, and that file is renamed
+// over the old one. For documents the user keeps. Throws FileError naming
+// `path`, with the texts of WriteWholeFile, and then leaves nothing behind.
+// - The old file's permission bits are kept (and its owner, where the system
+//   allows).
+// - A symbolic link stays a link: the file it finally names is replaced.
+// - A file the user may not write is refused, even where its folder would
+//   allow the rename.
+// - The folder must let the user create the new file there.
+// - Other hard links to the old file keep the old bytes.
+// - A folder is refused; a device or pipe is written in place, as renaming
+//   would put a plain file where it was.
+void ReplaceFile(std::string_view path, std::string_view bytes);
 
 } // namespace zendrik::files

@@ -86,16 +86,6 @@ std::optional<std::string_view> AfterHexPrefix(std::string_view text, bool allow
     return std::nullopt;
 }
 
-// The last item that matches, or null.
-template <typename Container, typename Match>
-auto FindLast(Container& items, Match match) -> decltype(&items.front())
-{
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (match(*it))
-            return &*it;
-    return nullptr;
-}
-
 } // namespace
 
 std::optional<int32_t> ParseInteger(std::string_view text, bool allowBareX)
@@ -145,44 +135,77 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            auto name = Trim(line.substr(1, line.size() - 2));
-            document.FSections.push_back(Section{std::string(name), {}});
+            document.AddSection(Trim(line.substr(1, line.size() - 2)));
             continue;
         }
         // Entries have no home before the first section.
         if (document.FSections.empty())
             continue;
-        auto& entries = document.FSections.back().entries;
+        Section& section = document.FSections.back();
         size_t equals = line.find('=');
         if (equals == std::string_view::npos)
-            entries.push_back(Entry{{}, std::string(line), false});
+            AddEntry(section, Entry{{}, std::string(line), false});
         else
-            entries.push_back(Entry{std::string(Trim(line.substr(0, equals))),
+            AddEntry(section, Entry{std::string(Trim(line.substr(0, equals))),
                                     std::string(Trim(line.substr(equals + 1))), true});
     }
     return document;
 }
 
+std::size_t IniDocument::NameHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the lower-case bytes, so that names equal to SameName hash
+    // alike.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return SameName(a, b);
+}
+
+IniDocument::Section& IniDocument::AddSection(std::string_view name)
+{
+    FSections.push_back(Section{std::string(name), {}, {}});
+    // A later section of a name hides the earlier ones.
+    FSectionIndex.insert_or_assign(std::string(name), FSections.size() - 1);
+    return FSections.back();
+}
+
+void IniDocument::AddEntry(Section& section, Entry entry)
+{
+    if (entry.hasValue)
+        section.keys.insert_or_assign(entry.key, section.entries.size());
+    section.entries.push_back(std::move(entry));
+}
+
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
 {
-    return FindLast(FSections, [name](const Section& s) { return SameName(s.name, name); });
+    auto found = FSectionIndex.find(name);
+    return found == FSectionIndex.end() ? nullptr : &FSections[found->second];
 }
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name)
 {
-    return FindLast(FSections, [name](const Section& s) { return SameName(s.name, name); });
+    auto found = FSectionIndex.find(name);
+    return found == FSectionIndex.end() ? nullptr : &FSections[found->second];
 }
 
 const IniDocument::Entry* IniDocument::FindEntry(const Section& section, std::string_view key)
 {
-    return FindLast(section.entries,
-                    [key](const Entry& e) { return e.hasValue && SameName(e.key, key); });
+    auto found = section.keys.find(key);
+    return found == section.keys.end() ? nullptr : &section.entries[found->second];
 }
 
 IniDocument::Entry* IniDocument::FindEntry(Section& section, std::string_view key)
 {
-    return FindLast(section.entries,
-                    [key](const Entry& e) { return e.hasValue && SameName(e.key, key); });
+    auto found = section.keys.find(key);
+    return found == section.keys.end() ? nullptr : &section.entries[found->second];
 }
 
 std::optional<std::string> IniDocument::FindValue(std::string_view section,
@@ -226,16 +249,15 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
 {
     Section* target = FindSection(section);
-    if (!target) {
-        FSections.push_back(Section{std::string(section), {}});
-        target = &FSections.back();
-    }
+    if (!target)
+        target = &AddSection(section);
     if (Entry* entry = FindEntry(*target, key)) {
-        // The program's spelling of the key replaces the file's.
+        // The program's spelling of the key replaces the file's; it differs
+        // only in letter case, so the index still finds it.
         entry->key = key;
         entry->value = value;
     } else {
-        target->entries.push_back(Entry{std::string(key), std::string(value), true});
+        AddEntry(*target, Entry{std::string(key), std::string(value), true});
     }
 }
 
@@ -271,7 +293,7 @@ std::string IniDocument::ToText() const
 
 void IniDocument::UpdateFile() const
 {
-    files::WriteWholeFile(FPath, ToText());
+    files::ReplaceFile(FPath, ToText());
 }
 
 } // namespace zendrik

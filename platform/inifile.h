@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // An INI document held whole in memory: filled from a file, read and changed
@@ -77,11 +78,29 @@ private:
         std::string value; // for an entry without "=": the whole trimmed line
         bool hasValue = true;
     };
+
+    // Where the last item of each name is, names compared without regard to
+    // ASCII letter case. Items are only ever added at the end and renamed
+    // within their case, so a position once recorded stays right; lookups
+    // then take constant time however large the document grows.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, NameEqual>;
+
     struct Section {
         std::string name;
         std::vector<Entry> entries;
+        NameIndex keys; // entries without "=" have no key and are not in it
     };
 
+    Section& AddSection(std::string_view name);
+    static void AddEntry(Section& section, Entry entry);
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     static const Entry* FindEntry(const Section& section, std::string_view key);
@@ -89,6 +108,7 @@ private:
 
     std::string FPath;
     std::vector<Section> FSections;
+    NameIndex FSectionIndex;
     std::size_t FLineCount = 0;
 };
 

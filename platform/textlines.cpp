@@ -50,7 +50,7 @@ std::vector<std::string> Load(const std::string& path)
 
 void Save(const std::string& path, const std::vector<std::string>& lines)
 {
-    files::WriteWholeFile(path, Join(lines));
+    files::ReplaceFile(path, Join(lines));
 }
 
 } // namespace zendrik::textlines

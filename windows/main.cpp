@@ -701,8 +701,23 @@ void TfrmZendrik::OpenAlbum(const std::string& FileName)
     }
     ClearPhotoView();
 
+    // A file that cannot be read leaves the album as it was, under its old
+    // name, and the list shows it again.
+    std::string previousFileName = FAlbum->GetFileName();
     FAlbum->SetFileName(FileName);
-    FAlbum->Load();
+    try {
+        FAlbum->Load();
+    } catch (...) {
+        FAlbum->SetFileName(previousFileName);
+        ShowAlbumPhotos();
+        throw;
+    }
+    ShowAlbumPhotos();
+    FAlbum->SetSaved(true);
+}
+
+void TfrmZendrik::ShowAlbumPhotos()
+{
     const TPhotoList& photos = FAlbum->GetPhotographs();
     for (int i = 0; i < photos.Count(); ++i)
         AddListItem(photos[i]);
@@ -713,7 +728,6 @@ void TfrmZendrik::OpenAlbum(const std::string& FileName)
         ShowEditPanel();
         EnablePhotoCommands();
     }
-    FAlbum->SetSaved(true);
 }
 
 void TfrmZendrik::itmSaveClick()

@@ -108,6 +108,8 @@ private:
     void NewAlbum();
     void ShowPhoto();
     void ClearPhotoView();
+    // Fills the empty list with the album's photos and shows the first.
+    void ShowAlbumPhotos();
     void UpdateMoveButtons();
     void ShowEditPanel();
     void EnablePhotoCommands();

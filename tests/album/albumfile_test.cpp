@@ -1,9 +1,12 @@
 #include "albumclasses.h"
+#include "childprocess.h"
 #include "files.h"
 #include "registry.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace zendrik;
 
@@ -466,16 +469,160 @@ TEST_F(AlbumFile, FailedLoadKeepsTheSavedFlag)
     const std::string unreadable = "/proc/self/mem";
     ASSERT_TRUE(files::FileExists(unreadable));
     album.SetTitle("Kept");
+    album.GetPhotographs().Add(std::make_unique<TPhotograph>());
     album.SetSaved(true);
     album.SetFileName(unreadable);
     EXPECT_THROW(album.Load(), files::FileError);
     EXPECT_TRUE(album.GetSaved());
     EXPECT_EQ(album.GetTitle(), "Kept");
-    EXPECT_EQ(album.GetPhotoCount(), 0) << "the photos were let go before the read";
+    EXPECT_EQ(album.GetPhotoCount(), 1) << "the photos are kept";
 
     album.SetSaved(false);
     EXPECT_THROW(album.Save(), files::FileError) << "an unreadable file is not overwritten";
     EXPECT_FALSE(album.GetSaved());
+}
+
+// ------------------------------------------------------- damaged counts
+
+TEST_F(AlbumFile, APhotoCountTheFileCannotHoldIsRefusedAndTheAlbumStaysAsItWas)
+{
+    const std::string huge = "[Photographs]\r\nCount=2000000000\r\n";
+    ASSERT_EQ(huge.size(), 33u);
+    const std::pair<std::string, std::string> cases[] = {
+        {huge, "The photo count 2000000000 is more than the file's 2 lines can hold."},
+        {"[Photographs]\r\nCount=1000000\r\nPhoto0=/a.jpg\r\n",
+         "The photo count 1000000 is more than the file's 3 lines can hold."},
+        {"[Photographs]\r\nCount=$7FFFFFFF\r\n",
+         "The photo count 2147483647 is more than the file's 2 lines can hold."},
+        {"[Photographs]\r\nCount=5\r\nPhoto0=/a.jpg\r\n\r\n",
+         "The photo count 5 is more than the file's 4 lines can hold."},
+    };
+    for (const auto& [text, reason] : cases) {
+        SCOPED_TRACE(reason);
+        dir.Write("damaged.alb", text);
+        TAlbum album(registry);
+        album.SetTitle("Kept");
+        album.SetPageColor(0x123456);
+        TPhotograph* photo = AddPhoto(album, "/kept.jpg");
+        album.SetSaved(false);
+        album.SetFileName(dir.File("damaged.alb"));
+
+        try {
+            album.Load();
+            ADD_FAILURE() << "loaded";
+        } catch (const files::FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot read file \"" + dir.File("damaged.alb") + "\". " + reason);
+        }
+        EXPECT_EQ(album.GetTitle(), "Kept");
+        EXPECT_EQ(album.GetPageColor(), 0x123456);
+        ASSERT_EQ(album.GetPhotoCount(), 1);
+        EXPECT_EQ(album.GetPhotographs()[0], photo);
+        EXPECT_FALSE(album.GetSaved());
+    }
+}
+
+TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntries)
+{
+    // Four lines, the empty one at the end included: room for four photos.
+    auto album = LoadText("[Photographs]\r\nCount=4\r\nPhoto0=/a.jpg\r\n\r\n");
+    ASSERT_EQ(album->GetPhotoCount(), 4);
+    EXPECT_EQ(album->GetPhotographs()[0]->GetFileName(), "/a.jpg");
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(album->GetPhotographs()[i]->GetFileName(), "");
+        EXPECT_EQ(album->GetPhotographs()[i]->GetTitle(), "");
+    }
+    EXPECT_EQ(LoadText("[Photographs]\r\nCount=-3\r\n")->GetPhotoCount(), 0);
+}
+
+TEST_F(AlbumFile, ALargeAlbumComesBackWhole)
+{
+    // Large enough that lookups which scan a section make loading and saving
+    // take many seconds; the time itself is for the benchmark to judge.
+    constexpr int kPhotos = 40000;
+    TAlbum album(registry);
+    for (int i = 0; i < kPhotos; ++i)
+        AddPhoto(album, "/p/" + std::to_string(i) + ".jpg", "T", i % 2 ? "c" : "c\r\nd");
+    album.SaveToFile(dir.File("large.alb"));
+    album.Save();
+
+    TAlbum loaded(registry);
+    loaded.SetFileName(dir.File("large.alb"));
+    loaded.Load();
+    ASSERT_EQ(loaded.GetPhotoCount(), kPhotos);
+    for (int i = 0; i < kPhotos; i += 997) {
+        const TPhotograph& photo = *loaded.GetPhotographs()[i];
+        EXPECT_EQ(photo.GetFileName(), "/p/" + std::to_string(i) + ".jpg");
+        EXPECT_EQ(photo.GetCaption(), i % 2 ? "c" : "c\r\nd");
+    }
+}
+
+// ------------------------------------------------------------ safe saves
+
+TEST_F(AlbumFile, ASaveThatFailsMidwayLeavesTheOldAlbumByteForByte)
+{
+    TAlbum album(registry);
+    for (int i = 0; i < 300; ++i)
+        AddPhoto(album, "/photos/p" + std::to_string(i) + ".jpg", "Title", "A caption");
+    album.SaveToFile(dir.File("big.alb"));
+    const std::string old = dir.Read("big.alb");
+    for (int i = 300; i < 500; ++i)
+        AddPhoto(album, "/photos/p" + std::to_string(i) + ".jpg", "Title", "A caption");
+    album.SetSaved(false);
+
+    // As on a disk that fills up while the longer album is written.
+    std::string result = RunInChild([&] {
+        LimitFileSize(old.size() + 1000);
+        try {
+            album.Save();
+            return std::string("saved");
+        } catch (const files::FileError& error) {
+            return std::string(error.what()) + (album.GetSaved() ? " (saved)" : " (unsaved)");
+        }
+    });
+    EXPECT_EQ(result, "Cannot write file \"" + dir.File("big.alb") + "\". File too large (unsaved)");
+    EXPECT_EQ(dir.Read("big.alb"), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "nothing is left behind";
+}
+
+TEST_F(AlbumFile, ASymlinkedAlbumStaysALink)
+{
+    std::filesystem::create_directory(dir.File("albums"));
+    std::filesystem::create_symlink("albums/rome.alb", dir.File("rome.alb"));
+    TAlbum album(registry);
+    AddPhoto(album, "/a.jpg");
+    album.SaveToFile(dir.File("rome.alb"));
+    AddPhoto(album, "/b.jpg");
+    album.Save();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("rome.alb")));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.File("rome.alb")), "albums/rome.alb");
+    EXPECT_NE(dir.Read("albums/rome.alb").find("Photo1=/b.jpg"), std::string::npos);
+}
+
+TEST_F(AlbumFile, AReadOnlyAlbumIsRefusedAsBefore)
+{
+    TAlbum album(registry);
+    AddPhoto(album, "/a.jpg");
+    album.SaveToFile(dir.File("locked.alb"));
+    const std::string old = dir.Read("locked.alb");
+    std::filesystem::permissions(dir.File("locked.alb"), std::filesystem::perms(0444));
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    AddPhoto(album, "/b.jpg");
+
+    std::string result = RunInChild([&] {
+        if (!BecomeOrdinaryUser())
+            return std::string("still root");
+        try {
+            album.Save();
+            return std::string("saved");
+        } catch (const files::FileError& error) {
+            return std::string(error.what());
+        }
+    });
+    EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
+    EXPECT_EQ(dir.Read("locked.alb"), old);
 }
 
 } // namespace

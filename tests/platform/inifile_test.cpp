@@ -8,7 +8,9 @@
 #include <climits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 using zendrik::IniDocument;
@@ -436,6 +438,149 @@ TEST(IniWriteTest, WrittenValuesReadBack)
     EXPECT_EQ(doc.ReadInteger("S", "I", 0), INT32_MIN);
     EXPECT_TRUE(doc.ReadBool("S", "B", false));
     EXPECT_EQ(doc.ReadString("S", "T", ""), "text");
+}
+
+// ---------------------------------------------------------------------------
+// Lookups against a slow reference
+
+// The lookup and write rules, done the obvious way: scan for the last section
+// of a name and in it for the last entry of a key.
+class ReferenceIni {
+public:
+    void AddSection(const std::string& name) { FSections.push_back({name, {}}); }
+    void AddLine(const std::string& key, const std::string& value, bool hasValue)
+    {
+        FSections.back().entries.push_back({key, value, hasValue});
+    }
+
+    std::optional<std::string> Find(const std::string& section, const std::string& key)
+    {
+        const Entry* entry = LastEntry(section, key);
+        return entry ? std::optional(entry->value) : std::nullopt;
+    }
+
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        Section* found = LastSection(section);
+        if (!found) {
+            AddSection(section);
+            found = &FSections.back();
+        }
+        if (Entry* entry = LastEntry(section, key)) {
+            *entry = {key, value, true};
+            return;
+        }
+        found->entries.push_back({key, value, true});
+    }
+
+    std::string Text() const
+    {
+        std::string text;
+        for (const Section& section : FSections) {
+            text += "[" + section.name + "]\r\n";
+            for (const Entry& entry : section.entries)
+                text += (entry.hasValue ? entry.key + "=" : "") + entry.value + "\r\n";
+            text += "\r\n";
+        }
+        return text;
+    }
+
+private:
+    struct Entry {
+        std::string key, value;
+        bool hasValue;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+
+    static bool Same(const std::string& a, const std::string& b)
+    {
+        auto lower = [](std::string text) {
+            for (char& c : text)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            return text;
+        };
+        return lower(a) == lower(b);
+    }
+
+    Section* LastSection(const std::string& name)
+    {
+        for (size_t i = FSections.size(); i > 0; --i)
+            if (Same(FSections[i - 1].name, name))
+                return &FSections[i - 1];
+        return nullptr;
+    }
+
+    Entry* LastEntry(const std::string& section, const std::string& key)
+    {
+        Section* found = LastSection(section);
+        if (!found)
+            return nullptr;
+        for (size_t i = found->entries.size(); i > 0; --i) {
+            Entry& entry = found->entries[i - 1];
+            if (entry.hasValue && Same(entry.key, key))
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    std::vector<Section> FSections;
+};
+
+// Names from a small set that differ in letter case only, so that sections
+// and keys repeat often.
+std::string RandomName(std::mt19937& random)
+{
+    static const char* const names[] = {"a", "A", "b", "B", "ab", "aB", "Ab", "\xC4", "\xE4"};
+    return names[random() % std::size(names)];
+}
+
+TEST(IniLookupTest, ReadsAndWritesAgreeWithAPlainScan)
+{
+    std::mt19937 random(12);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        // A document with repeated sections, repeated keys and bare lines.
+        ReferenceIni reference;
+        std::string text;
+        for (int s = 0; s < 4; ++s) {
+            std::string section = RandomName(random);
+            reference.AddSection(section);
+            text += "[" + section + "]\r\n";
+            for (int e = 0; e < 6; ++e) {
+                std::string key = RandomName(random);
+                std::string value = std::to_string(random() % 100);
+                bool bare = random() % 5 == 0;
+                reference.AddLine(bare ? "" : key, bare ? key : value, !bare);
+                text += bare ? key + "\r\n" : key + "=" + value + "\r\n";
+            }
+        }
+        auto doc = IniDocument::FromText(text);
+
+        for (int step = 0; step < 40; ++step) {
+            std::string section = RandomName(random);
+            std::string key = RandomName(random);
+            if (random() % 2) {
+                std::string value = "w" + std::to_string(step);
+                doc.WriteString(section, key, value);
+                reference.Write(section, key, value);
+            }
+            ASSERT_EQ(doc.FindValue(section, key), reference.Find(section, key))
+                << section << " " << key;
+        }
+        EXPECT_EQ(doc.ToText(), reference.Text());
+
+        // A copy goes on by itself; the original stays as it was.
+        IniDocument copy = doc;
+        copy.WriteString("new", "k", "v");
+        copy.WriteString("a", "b", "changed");
+        EXPECT_EQ(copy.FindValue("A", "B"), "changed");
+        EXPECT_EQ(copy.FindValue("NEW", "K"), "v");
+        EXPECT_EQ(doc.ToText(), reference.Text());
+    }
 }
 
 // ---------------------------------------------------------------------------

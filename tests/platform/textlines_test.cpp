@@ -1,5 +1,6 @@
 #include "textlines.h"
 
+#include "childprocess.h"
 #include "files.h"
 #include "tempdir.h"
 
@@ -93,6 +94,18 @@ TEST_F(TextLinesFileTest, SaveThrowsWhenTheFileCannotBeCreated)
     EXPECT_THROW(textlines::Save(FDir.File("no such folder/out.txt"), {"a"}),
                  zendrik::files::FileError);
     EXPECT_THROW(textlines::Save(FDir.Str(), {"a"}), zendrik::files::FileError);
+}
+
+TEST_F(TextLinesFileTest, SaveThatFailsMidwayKeepsTheOldFile)
+{
+    FDir.Write("stylesheet.template", "body { color: red; }\r\n");
+    std::string result = RunInChild([&] {
+        LimitFileSize(1000);
+        textlines::Save(FDir.File("stylesheet.template"), Lines(100, std::string(80, 'x')));
+        return std::string("saved");
+    });
+    EXPECT_EQ(result.rfind("exception: Cannot write file", 0), 0u) << result;
+    EXPECT_EQ(FDir.Read("stylesheet.template"), "body { color: red; }\r\n");
 }
 
 } // namespace

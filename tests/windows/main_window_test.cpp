@@ -272,14 +272,20 @@ TEST_F(AlbumCommandTest, BlankTitlesShowTheBareFileNameInTheList)
     EXPECT_EQ(ListTexts(), QStringList({"a.jpg", "Plain"}));
 }
 
-TEST_F(AlbumCommandTest, AFailedOpenLeavesTheListEmpty)
+TEST_F(AlbumCommandTest, AFailedOpenLeavesTheAlbumAsItWas)
 {
-    OpenPhotos(2);
-    // Reading this file fails even for root.
-    EXPECT_THROW(window->OpenAlbum("/proc/self/mem"), files::FileError);
-    EXPECT_TRUE(ListTexts().isEmpty());
-    EXPECT_EQ(ViewCaption(), kNoPhotos);
-    EXPECT_EQ(window->CurrentPhoto(), nullptr);
+    dir.Write("damaged.alb", "[Photographs]\r\nCount=2000000000\r\n");
+    // Reading the first file fails even for root.
+    for (const std::string& fileName : {std::string("/proc/self/mem"), dir.File("damaged.alb")}) {
+        SCOPED_TRACE(fileName);
+        OpenPhotos(2);
+        const std::string albumFile = window->Album().GetFileName();
+        EXPECT_THROW(window->OpenAlbum(fileName), files::FileError);
+        EXPECT_EQ(ListTexts(), QStringList({"p0.jpg", "p1.jpg"}));
+        EXPECT_EQ(ShownFile(), "p0.jpg");
+        EXPECT_EQ(window->CurrentPhoto(), window->Album().GetPhotographs()[0]);
+        EXPECT_EQ(window->Album().GetFileName(), albumFile) << "a save goes where it went";
+    }
 }
 
 TEST_F(AlbumCommandTest, SaveWithoutAFileNameAsksForOne)
