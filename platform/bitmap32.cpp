@@ -222,13 +222,19 @@ Taps TentTaps(int sourceSize, int targetSize)
 // serve other processors.
 
 #if defined(__SSE2__)
-// Two 16-bit weights side by side in every 32-bit lane, the first in the low
+// Two 16-bit weights side by side in a 32-bit lane, the first in the low
 // half, matching the (first, second) value pairs _mm_madd_epi16 multiplies.
-__m128i PairWeights(int16_t first, int16_t second)
+int32_t WeightPair(int16_t first, int16_t second)
 {
     const auto low = static_cast<uint32_t>(static_cast<uint16_t>(first));
     const auto high = static_cast<uint32_t>(static_cast<uint16_t>(second));
-    return _mm_set1_epi32(static_cast<int32_t>(low | high << 16));
+    return static_cast<int32_t>(low | high << 16);
+}
+
+// The pair in every lane.
+__m128i PairWeights(int16_t first, int16_t second)
+{
+    return _mm_set1_epi32(WeightPair(first, second));
 }
 
 // sums[0..3] (16 channels) += a * wa + b * wb, with a and b 16 bytes each of
@@ -256,9 +262,7 @@ __m128i Load16(const uint8_t* bytes)
 
 ZENDRIK_AVX2 __m256i PairWeights256(int16_t first, int16_t second)
 {
-    const auto low = static_cast<uint32_t>(static_cast<uint16_t>(first));
-    const auto high = static_cast<uint32_t>(static_cast<uint16_t>(second));
-    return _mm256_set1_epi32(static_cast<int32_t>(low | high << 16));
+    return _mm256_set1_epi32(WeightPair(first, second));
 }
 
 // AddRowPair on 32 bytes. AVX2 unpacks within each 16-byte half, so each
