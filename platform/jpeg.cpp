@@ -93,7 +93,7 @@ void LimitScans(j_common_ptr common)
 // A file read through a buffer of its own. libjpeg's stdio source reads
 // 4 KiB at a time, and its fast Huffman decoder only runs while the buffer
 // holds an MCU's worst case (512 bytes a block, 3 KiB for the usual
-// sampling): with 4 KiB most of a photo went through the slow decoder.
+// sampling): with 4 KiB much of a photo went through the slow decoder.
 constexpr size_t kFileBufferBytes = size_t{64} << 10;
 
 struct FileSource {
@@ -159,7 +159,8 @@ struct Decompressor {
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    // Before any libjpeg call, which must not meet an allocation's failure.
+    // Before the first libjpeg call, so that the buffer's allocation may
+    // throw.
     void ReadFrom(std::FILE* file)
     {
         fileBuffer.resize(kFileBufferBytes);

@@ -677,7 +677,7 @@ TEST(DecodeScaleFor, SmallestScaleWithItsMargin)
 // Decoded at a smaller scale, the images keep the size the fit rule gives for
 // the full source (1300 x 901 into 320 x 200 is 289 x 200; the 650 x 451
 // decoded would give 288 x 200), and look the same as when drawn from the
-// full size.
+// full size, from 4/8 and from 2/8.
 TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
 {
     TempDir dir;
@@ -689,9 +689,10 @@ TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
         {"stretched thumbnail", {100, 75}, false, StretchFilter::Linear},
     };
     const ImageSize sizes[] = {{289, 200}, {100, 69}, {100, 75}};
+    const int scales[] = {4, 2, 2};
     for (size_t i = 0; i < std::size(made); ++i) {
         SCOPED_TRACE(made[i].name);
-        EXPECT_LT(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), jpeg::kFullScale) << "fixture";
+        EXPECT_EQ(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), scales[i]) << "fixture";
         std::unique_ptr<GeneratedImage> scaled = MakeImage(made[i]);
         std::unique_ptr<GeneratedImage> full = MakeImage(made[i]);
         FullSizeDecode fullSize;
