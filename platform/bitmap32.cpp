@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 // AVX2 for the vertical pass where the processor has it, chosen at run time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define ZENDRIK_AVX2_ROWS 1
 #include <immintrin.h>
 #endif
