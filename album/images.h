@@ -38,15 +38,11 @@ std::string GeneratedExtension(std::string_view sourcePath);
 void CheckImageSize(std::string_view name, ImageSize size);
 
 // The scale, in eighths, at which a source is decoded to draw a target from
-// it (see GeneratedImage::ChooseScale): half size when that image is still
-// at least twice the target in both directions, or merely covers it for
-// nearest neighbour; full size otherwise, when the target is enlarged or
-// copied, and for the source's own size. A target without pixels needs
-// nothing.
-//
-// libjpeg-turbo also decodes 1/8 and 2/8 fast, but not well enough: images
-// drawn from them differed visibly from those drawn from the full size
-// (38.6 and 39.9 dB PSNR on real photos, against at least 43 dB from 4/8).
+// it (see GeneratedImage::ChooseScale): the smallest of 2/8 and 4/8 whose
+// image is still 2.25 and 1.25 times the target in both directions, and for
+// nearest neighbour the smallest of 1/8, 2/8 and 4/8 that merely covers it;
+// full size when none does, when the target is enlarged or copied, and for
+// the source's own size. A target without pixels needs nothing.
 int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter);
 
 inline constexpr int kPhotoQuality = 85;

@@ -124,8 +124,11 @@ public:
     int GetWorkers() const { return FWorkers; }
     // Stops what is prepared.
     void SetBudget(uint64_t bytes);
-    // How many photos beyond the current one are prepared.
-    int Lookahead() const { return FWorkers > 1 ? 2 * FWorkers : 0; }
+    // How many photos beyond the current one are prepared: enough that the
+    // other workers still have photos to make while the step waits for a
+    // slow one (with twice the workers they ran dry behind a large
+    // progressive photo). What they make waits within the budget.
+    int Lookahead() const { return FWorkers > 1 ? 3 * FWorkers : 0; }
 
     // The photos to prepare next, by index and job, once the photo at
     // `current` is being generated. The current photo's own preparation is

@@ -10,6 +10,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 for the vertical pass where the processor has it, chosen at run time.
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define ZENDRIK_AVX2_ROWS 1
+#include <immintrin.h>
+#endif
 
 namespace zendrik {
 
@@ -217,13 +222,19 @@ Taps TentTaps(int sourceSize, int targetSize)
 // serve other processors.
 
 #if defined(__SSE2__)
-// Two 16-bit weights side by side in every 32-bit lane, the first in the low
+// Two 16-bit weights side by side in a 32-bit lane, the first in the low
 // half, matching the (first, second) value pairs _mm_madd_epi16 multiplies.
-__m128i PairWeights(int16_t first, int16_t second)
+int32_t WeightPair(int16_t first, int16_t second)
 {
     const auto low = static_cast<uint32_t>(static_cast<uint16_t>(first));
     const auto high = static_cast<uint32_t>(static_cast<uint16_t>(second));
-    return _mm_set1_epi32(static_cast<int32_t>(low | high << 16));
+    return static_cast<int32_t>(low | high << 16);
+}
+
+// The pair in every lane.
+__m128i PairWeights(int16_t first, int16_t second)
+{
+    return _mm_set1_epi32(WeightPair(first, second));
 }
 
 // sums[0..3] (16 channels) += a * wa + b * wb, with a and b 16 bytes each of
@@ -246,13 +257,79 @@ __m128i Load16(const uint8_t* bytes)
 }
 #endif
 
+#if defined(ZENDRIK_AVX2_ROWS)
+#define ZENDRIK_AVX2 __attribute__((target("avx2")))
+
+ZENDRIK_AVX2 __m256i PairWeights256(int16_t first, int16_t second)
+{
+    return _mm256_set1_epi32(WeightPair(first, second));
+}
+
+// AddRowPair on 32 bytes. AVX2 unpacks within each 16-byte half, so each
+// sum holds the same channels of both halves.
+ZENDRIK_AVX2 void AddRowPair256(__m256i* sums, __m256i a, __m256i b, __m256i weights)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_unpacklo_epi8(a, b);
+    const __m256i high = _mm256_unpackhi_epi8(a, b);
+    sums[0] = _mm256_add_epi32(sums[0], _mm256_madd_epi16(_mm256_unpacklo_epi8(low, zero), weights));
+    sums[1] = _mm256_add_epi32(sums[1], _mm256_madd_epi16(_mm256_unpackhi_epi8(low, zero), weights));
+    sums[2] = _mm256_add_epi32(sums[2], _mm256_madd_epi16(_mm256_unpacklo_epi8(high, zero), weights));
+    sums[3] = _mm256_add_epi32(sums[3], _mm256_madd_epi16(_mm256_unpackhi_epi8(high, zero), weights));
+}
+
+ZENDRIK_AVX2 __m256i Load32(const uint8_t* bytes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// BlendRows 32 bytes at a time, giving the same integers as its 16-byte
+// loop; how many bytes it did.
+ZENDRIK_AVX2 size_t BlendRowsAvx2(const uint8_t* const* tapRows, const int16_t* weights, size_t count,
+                                  int16_t* line, size_t length)
+{
+    constexpr int32_t kBias = int32_t{1} << (kVerticalShift - 1);
+    size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        __m256i sums[4];
+        std::fill_n(sums, 4, _mm256_set1_epi32(kBias));
+        size_t k = 0;
+        for (; k + 2 <= count; k += 2)
+            AddRowPair256(sums, Load32(tapRows[k] + i), Load32(tapRows[k + 1] + i),
+                          PairWeights256(weights[k], weights[k + 1]));
+        if (k < count)
+            AddRowPair256(sums, Load32(tapRows[k] + i), _mm256_setzero_si256(), PairWeights256(weights[k], 0));
+        // Each half holds bytes 0-7 of that half, then 8-15: the low halves
+        // are bytes 0-15, the high ones 16-31.
+        const __m256i low = _mm256_packs_epi32(_mm256_srai_epi32(sums[0], kVerticalShift),
+                                               _mm256_srai_epi32(sums[1], kVerticalShift));
+        const __m256i high = _mm256_packs_epi32(_mm256_srai_epi32(sums[2], kVerticalShift),
+                                                _mm256_srai_epi32(sums[3], kVerticalShift));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i + 16), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // The vertical pass for one target row: line[i] is the weighted sum of byte i
-// of the tap rows. Sixteen bytes at a time, all taps summed in registers.
+// of the tap rows. Sixteen bytes at a time (32 with AVX2), all taps summed in
+// registers.
 void BlendRows(const uint8_t* const* tapRows, const int16_t* weights, size_t count, int16_t* line,
                size_t length)
 {
     constexpr int32_t kBias = int32_t{1} << (kVerticalShift - 1);
     size_t i = 0;
+#if defined(ZENDRIK_AVX2_ROWS)
+    if (HasAvx2())
+        i = BlendRowsAvx2(tapRows, weights, count, line, length);
+#endif
 #if defined(__SSE2__)
     for (; i + 16 <= length; i += 16) {
         __m128i sums[4];

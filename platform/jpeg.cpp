@@ -90,6 +90,62 @@ void LimitScans(j_common_ptr common)
     std::longjmp(handler->jump, 1);
 }
 
+// A file read through a buffer of its own. libjpeg's stdio source reads
+// 4 KiB at a time, and its fast Huffman decoder only runs while the buffer
+// holds an MCU's worst case (512 bytes a block, 3 KiB for the usual
+// sampling): with 4 KiB much of a photo went through the slow decoder.
+constexpr size_t kFileBufferBytes = size_t{64} << 10;
+
+struct FileSource {
+    jpeg_source_mgr manager; // first, so libjpeg's pointer leads here
+    std::FILE* file;
+    JOCTET* buffer;
+    bool started; // whether anything was read
+};
+
+FileSource& SourceOf(j_decompress_ptr cinfo)
+{
+    return *reinterpret_cast<FileSource*>(cinfo->src);
+}
+
+void InitSource(j_decompress_ptr) {}
+
+// As libjpeg's stdio source: an empty file is an error; a file that ends
+// early gets a warning and an end-of-image marker, so what was read shows.
+boolean FillSource(j_decompress_ptr cinfo)
+{
+    FileSource& source = SourceOf(cinfo);
+    size_t read = std::fread(source.buffer, 1, kFileBufferBytes, source.file);
+    if (read == 0) {
+        if (!source.started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source.buffer[0] = 0xFF;
+        source.buffer[1] = JPEG_EOI;
+        read = 2;
+    }
+    source.manager.next_input_byte = source.buffer;
+    source.manager.bytes_in_buffer = read;
+    source.started = true;
+    return TRUE;
+}
+
+void SkipSource(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& manager = SourceOf(cinfo).manager;
+    auto left = static_cast<size_t>(count);
+    while (left > manager.bytes_in_buffer) {
+        left -= manager.bytes_in_buffer;
+        FillSource(cinfo);
+    }
+    manager.next_input_byte += left;
+    manager.bytes_in_buffer -= left;
+}
+
+void TermSource(j_decompress_ptr) {}
+
 // Owns a decompression object from before creation to after destruction.
 // jpeg_destroy_decompress is safe on a zeroed object that was never created.
 struct Decompressor {
@@ -103,9 +159,25 @@ struct Decompressor {
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
+    // Before the first libjpeg call, so that the buffer's allocation may
+    // throw.
+    void ReadFrom(std::FILE* file)
+    {
+        fileBuffer.resize(kFileBufferBytes);
+        fileSource.manager.init_source = InitSource;
+        fileSource.manager.fill_input_buffer = FillSource;
+        fileSource.manager.skip_input_data = SkipSource;
+        fileSource.manager.resync_to_restart = jpeg_resync_to_restart;
+        fileSource.manager.term_source = TermSource;
+        fileSource.file = file;
+        fileSource.buffer = fileBuffer.data();
+    }
+
     ErrorHandler handler{};
     jpeg_progress_mgr progress{};
     jpeg_decompress_struct cinfo{};
+    FileSource fileSource{};
+    std::vector<JOCTET> fileBuffer;
 };
 
 void SetMessage(ErrorHandler& handler, const char* text)
@@ -159,7 +231,7 @@ bool ReadHeader(Decompressor& d, const Input& input)
     cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
     cinfo.progress = &d.progress;
     if (input.file != nullptr)
-        jpeg_stdio_src(&cinfo, input.file);
+        cinfo.src = &d.fileSource.manager; // after creation, which clears the object
     else
         jpeg_mem_src(&cinfo, input.data, input.size);
     jpeg_read_header(&cinfo, TRUE);
@@ -250,6 +322,8 @@ private:
 void DecodeInput(const Input& input, RowSink& sink)
 {
     Decompressor decompressor;
+    if (input.file != nullptr)
+        decompressor.ReadFrom(input.file);
     if (!ReadHeader(decompressor, input))
         throw JpegError(decompressor.handler.message);
     // Between libjpeg's calls, so that whatever the sink throws meets no C frame.

@@ -67,8 +67,8 @@ Bitmap32 DecodeFile(const std::string& path);
 // JpegError.
 void DecodeRows(std::string_view data, RowSink& sink);
 
-// DecodeRows streaming from a file, which is read a few kilobytes at a time
-// and never whole. Only a regular file is read: a folder, a device, a FIFO
+// DecodeRows streaming from a file, which is read 64 KiB at a time and never
+// whole. Only a regular file is read: a folder, a device, a FIFO
 // or a socket is refused at once with files::FileError, as is a file that
 // cannot be opened.
 void DecodeFileRows(const std::string& path, RowSink& sink);

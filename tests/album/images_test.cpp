@@ -643,7 +643,7 @@ TEST(DecodeSource, WhatAnImageThrowsIsPassedOn)
 
 // ---- Decoding only what the images need ---------------------------------------
 
-TEST(DecodeScaleFor, HalfSizeWhenItIsTwiceTheTarget)
+TEST(DecodeScaleFor, SmallestScaleWithItsMargin)
 {
     struct Case {
         ImageSize source, target;
@@ -651,13 +651,19 @@ TEST(DecodeScaleFor, HalfSizeWhenItIsTwiceTheTarget)
         int scale;
     };
     const Case cases[] = {
-        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 4},   // 3000 x 2000
-        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 4},
-        {{2560, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280 x 960: just twice
-        {{2559, 1920}, {640, 480}, StretchFilter::Linear, 4},   // 1280, rounded up
-        {{2557, 1920}, {640, 480}, StretchFilter::Linear, 8},   // 1279
-        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 8},   // 960 wide, short of 1280
+        {{6000, 4000}, {640, 427}, StretchFilter::Linear, 2},   // 1500 x 1000: 2.34 times
+        {{6000, 4000}, {100, 67}, StretchFilter::Linear, 2},
+        {{5760, 3840}, {640, 400}, StretchFilter::Linear, 2},   // 1440 wide: just 2.25 times
+        {{5757, 3840}, {640, 400}, StretchFilter::Linear, 2},   // 1440, rounded up
+        {{5756, 3840}, {640, 400}, StretchFilter::Linear, 4},   // 1439
+        {{5760, 3840}, {600, 427}, StretchFilter::Linear, 4},   // 960 high, short of 960.75
+        {{2560, 3837}, {320, 480}, StretchFilter::Linear, 4},   // 2/8 is 640 x 960: only twice
+        {{1920, 1280}, {640, 427}, StretchFilter::Linear, 4},   // 960 x 640: 1.5 times
+        {{1599, 1200}, {640, 480}, StretchFilter::Linear, 4},   // 800 x 600: just 1.25 times
+        {{1598, 1200}, {640, 480}, StretchFilter::Linear, 8},   // 799 wide
         {{1920, 1280}, {640, 427}, StretchFilter::Nearest, 4},  // covering it is enough
+        {{6000, 4000}, {640, 427}, StretchFilter::Nearest, 1},  // 750 x 500
+        {{4000, 3000}, {640, 480}, StretchFilter::Nearest, 2},  // 1/8 is 500 wide
         {{800, 600}, {800, 600}, StretchFilter::Linear, 8},     // copied
         {{800, 600}, {1024, 768}, StretchFilter::Nearest, 8},   // enlarged
         {{800, 600}, {64, 700}, StretchFilter::Linear, 8},      // enlarged one way
@@ -671,7 +677,7 @@ TEST(DecodeScaleFor, HalfSizeWhenItIsTwiceTheTarget)
 // Decoded at a smaller scale, the images keep the size the fit rule gives for
 // the full source (1300 x 901 into 320 x 200 is 289 x 200; the 650 x 451
 // decoded would give 288 x 200), and look the same as when drawn from the
-// full size.
+// full size, from 4/8 and from 2/8.
 TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
 {
     TempDir dir;
@@ -683,9 +689,10 @@ TEST(GeneratedImage, ScaledDecodingKeepsTheSizeAndTheLook)
         {"stretched thumbnail", {100, 75}, false, StretchFilter::Linear},
     };
     const ImageSize sizes[] = {{289, 200}, {100, 69}, {100, 75}};
+    const int scales[] = {4, 2, 2};
     for (size_t i = 0; i < std::size(made); ++i) {
         SCOPED_TRACE(made[i].name);
-        EXPECT_LT(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), jpeg::kFullScale) << "fixture";
+        EXPECT_EQ(DecodeScaleFor({1300, 901}, sizes[i], made[i].filter), scales[i]) << "fixture";
         std::unique_ptr<GeneratedImage> scaled = MakeImage(made[i]);
         std::unique_ptr<GeneratedImage> full = MakeImage(made[i]);
         FullSizeDecode fullSize;

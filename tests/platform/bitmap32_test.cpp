@@ -755,7 +755,7 @@ void PushThroughScratch(const Bitmap32& source, StretchStream& stream)
 
 // Reductions by small and large factors (the thumbnail's tap lists are long),
 // enlargements, mixed directions, one-pixel sides, and widths that leave
-// columns over after the sixteen-byte blocks.
+// columns over after the 32-byte and the sixteen-byte blocks (900, 37, 13).
 const SizePair kStreamSizes[] = {
     {1200, 900, 100, 75}, {900, 1200, 56, 75},  {1203, 801, 640, 427}, {641, 480, 640, 479},
     {640, 480, 641, 481}, {37, 29, 203, 157},   {203, 157, 37, 29},    {13, 900, 7, 4},

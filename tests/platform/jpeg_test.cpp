@@ -679,6 +679,55 @@ TEST(JpegDecodeFile, ReadsTheFile)
     EXPECT_THROW(jpeg::DecodeFile(dir.File("missing.jpg")), files::FileError);
 }
 
+// A file is read through a buffer of its own: data spanning many buffers,
+// marker segments skipped across a buffer's end, and a file cut short decode
+// as the same bytes do from memory; an empty file is refused.
+TEST(JpegDecodeFile, ReadsAcrossItsBuffers)
+{
+    // Noise at quality 95 takes a few bytes a pixel: several 64 KiB buffers.
+    const std::string baseline = jpeg::Encode(Noise(640, 480, 8), 95);
+    Compression options;
+    options.width = 640;
+    options.height = 480;
+    options.progressive = true;
+    const std::string progressive = Compress(options, RgbSamples(Noise(640, 480, 9)));
+    // Comment segments of the largest size, which the decoder skips; the
+    // first buffer ends inside the first one. They hold end-of-image
+    // markers, which a decoder that read them would stop at.
+    std::string comment = "\xFF\xFE\xFF\xFF";
+    while (comment.size() < 4 + 65533)
+        comment += "\xFF\xD9";
+    comment.resize(4 + 65533);
+    std::string commented = baseline.substr(0, 2);
+    for (int i = 0; i < 3; ++i)
+        commented += comment;
+    commented += baseline.substr(2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"baseline", baseline},
+        {"progressive", progressive},
+        {"skipped segments", commented},
+        {"cut short", baseline.substr(0, baseline.size() / 2)},
+        {"progressive cut short", progressive.substr(0, progressive.size() * 2 / 3)},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), size_t{2} << 16) << "fixture: more than two buffers";
+        dir.Write("photo.jpg", c.bytes);
+        const Bitmap32 fromFile = jpeg::DecodeFile(dir.File("photo.jpg"));
+        const Bitmap32 fromMemory = jpeg::Decode(c.bytes);
+        ASSERT_EQ(fromFile.Width(), 640);
+        ASSERT_EQ(fromFile.Height(), 480);
+        EXPECT_EQ(MaxColourDifference(fromFile, fromMemory), 0);
+    }
+    dir.Write("empty.jpg", "");
+    EXPECT_THROW(jpeg::DecodeFile(dir.File("empty.jpg")), jpeg::JpegError);
+}
+
 // ---- Row by row ------------------------------------------------------------------
 
 namespace {
