@@ -69,6 +69,11 @@ TColor TColorBox::Selected() const
     return currentIndex() < 0 ? 0 : currentData().value<TColor>();
 }
 
+QColor TColorBox::SelectedColour() const
+{
+    return ColorFromWindows(Selected());
+}
+
 void TColorBox::SetSelected(TColor color)
 {
     for (int i = 0; i < static_cast<int>(kNamedColours.size()); ++i)

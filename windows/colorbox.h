@@ -32,6 +32,8 @@ public:
     explicit TColorBox(QWidget* parent);
 
     TColor Selected() const;
+    // The same colour for painting.
+    QColor SelectedColour() const;
     void SetSelected(TColor color);
     // Selects an entry by its position, silently.
     void SelectEntry(int index);

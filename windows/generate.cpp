@@ -28,8 +28,6 @@ namespace {
 
 enum Page { kAlbumPage, kIndexPage, kPhotoPage, kFinishPage, kGeneratingPage, kDonePage, kPageCount };
 
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kGrey(0x80, 0x80, 0x80);
 
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name, const QRect& geometry)
@@ -570,20 +568,20 @@ void TfrmGenerate::notPagesPageChanged()
         btnPrevious->setEnabled(false);
         break;
     case kIndexPage:
-        shpPreview->SetFill(ColorFromWindows(colPage->Selected()));
+        shpPreview->SetFill(colPage->SelectedColour());
         DrawIndexPreview();
-        SetFontColour(lblPreviewNavigation, ColorFromWindows(colLink->Selected()));
-        SetFontColour(lblPreviewTitle, ColorFromWindows(colText->Selected()));
+        SetFontColour(lblPreviewNavigation, colLink->SelectedColour());
+        SetFontColour(lblPreviewTitle, colText->SelectedColour());
         lblPreviewTitle->setText(edtTitle->text());
         lblHomePageURL->setEnabled(chkHomeLink->isChecked());
         edtHomepageURL->setEnabled(chkHomeLink->isChecked());
         break;
     case kPhotoPage:
         for (QLabel* label : {lblNavPrev, lblNavIndex, lblNavNext})
-            SetFontColour(label, ColorFromWindows(colLink->Selected()));
+            SetFontColour(label, colLink->SelectedColour());
         for (QLabel* label : {lblPreviewPhotoTitle, lblPreviewCaption})
-            SetFontColour(label, ColorFromWindows(colText->Selected()));
-        shpPreview2->SetFill(ColorFromWindows(colPage->Selected()));
+            SetFontColour(label, colText->SelectedColour());
+        shpPreview2->SetFill(colPage->SelectedColour());
         break;
     case kFinishPage:
         btnNext->setEnabled(false);

@@ -17,8 +17,6 @@ namespace zendrik {
 
 namespace {
 
-const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kGrey(0x80, 0x80, 0x80);
 
 // The thumbnail grid of the index miniature, in the page colour.
 QImage DrawGrid(const preview::IndexPreviewLayout& layout, const QColor& page)
@@ -27,11 +25,9 @@ QImage DrawGrid(const preview::IndexPreviewLayout& layout, const QColor& page)
     picture.fill(page);
     QPainter painter(&picture);
     painter.setPen(QPen(kGrey, 0));
-    painter.setBrush(kSilver);
     for (const preview::Rect& box : layout.boxes) {
         // The outline lies on the box's outermost pixels (see TShape).
         painter.fillRect(QRect(box.left, box.top, box.width, box.height), kSilver);
-        painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(box.left, box.top, box.width - 1, box.height - 1));
     }
     return picture;
@@ -46,16 +42,16 @@ void MoveTop(QWidget* widget, int top)
 
 void TfrmGenerate::UpdateColourPreview()
 {
-    shpColourPreview->SetFill(ColorFromWindows(colPage->Selected()));
-    SetFontColour(lblSampleText, ColorFromWindows(colText->Selected()));
-    SetFontColour(lblSampleLink, ColorFromWindows(colLink->Selected()));
-    SetFontColour(lblSampleActiveLink, ColorFromWindows(colActiveLink->Selected()));
+    shpColourPreview->SetFill(colPage->SelectedColour());
+    SetFontColour(lblSampleText, colText->SelectedColour());
+    SetFontColour(lblSampleLink, colLink->SelectedColour());
+    SetFontColour(lblSampleActiveLink, colActiveLink->SelectedColour());
 }
 
 void TfrmGenerate::DrawIndexPreview()
 {
     lblLinkHome->setVisible(chkHomeLink->isChecked());
-    SetFontColour(lblLinkHome, ColorFromWindows(colLink->Selected()));
+    SetFontColour(lblLinkHome, colLink->SelectedColour());
 
     preview::IndexPreviewLayout layout = preview::LayoutIndexPreview(
         udRows->Position(), udCols->Position(), udWidth->Position(), udHeight->Position());
@@ -64,7 +60,7 @@ void TfrmGenerate::DrawIndexPreview()
     for (TShape* bar : {shpVScrollbar1, shpVScrollbar2, shpVScrollbar3, shpVScrollbar4})
         bar->setVisible(layout.verticalScrollBar);
     lblPreviewNavigation->setVisible(layout.pageLabelShown);
-    imgPreview->SetPicture(DrawGrid(layout, ColorFromWindows(colPage->Selected())));
+    imgPreview->SetPicture(DrawGrid(layout, colPage->SelectedColour()));
 }
 
 void TfrmGenerate::LayoutPhotoPreview()

@@ -6,6 +6,10 @@
 
 namespace zendrik {
 
+// The grey and silver of the wizard's miniature pages.
+inline const QColor kGrey(0x80, 0x80, 0x80);
+inline const QColor kSilver(0xC0, 0xC0, 0xC0);
+
 // A rectangle filled with one colour and outlined one pixel wide inside its
 // bounds: the outline covers the first and last column and row exactly.
 class TShape : public QWidget {
