@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,151 @@ void SkipSource(j_decompress_ptr cinfo, long count)
 
 void TermSource(j_decompress_ptr) {}
 
+// A progressive or multi-scan file is decoded into a whole-image buffer of
+// coefficients first: 48 MB for a 16-megapixel photo. libjpeg takes it from
+// malloc and zeroes it, so each page is first faulted in (and zeroed) by the
+// kernel, then zeroed again; on a virtual machine, where page faults are
+// dear, that was a third of such a photo's decoding time, and the faults of
+// several decodings at once made them wait for each other. This memory
+// manager serves those buffers from a mapping of their own, which the kernel
+// hands over zeroed, advised to come in huge pages where the system offers
+// them (2 MiB: one fault where there were 512), and unmapped when the image
+// is done. Everything else stays with libjpeg's own manager.
+class WholeImageMemory {
+public:
+    WholeImageMemory() = default;
+    // jpeg_destroy_decompress has unmapped it already, unless libjpeg never
+    // got that far.
+    ~WholeImageMemory() { Unmap(); }
+    WholeImageMemory(const WholeImageMemory&) = delete;
+    WholeImageMemory& operator=(const WholeImageMemory&) = delete;
+
+    // Takes over libjpeg's whole-image arrays; after jpeg_create_decompress.
+    void Install(j_common_ptr cinfo)
+    {
+        jpeg_memory_mgr& mem = *cinfo->mem;
+        FRequest = mem.request_virt_barray;
+        FRealize = mem.realize_virt_arrays;
+        FAccess = mem.access_virt_barray;
+        FFreePool = mem.free_pool;
+        FSelfDestruct = mem.self_destruct;
+        mem.request_virt_barray = Request;
+        mem.realize_virt_arrays = Realize;
+        mem.access_virt_barray = Access;
+        mem.free_pool = FreePool;
+        mem.self_destruct = SelfDestruct;
+        cinfo->client_data = this;
+    }
+
+private:
+    struct Array {
+        JDIMENSION blocksPerRow = 0;
+        JDIMENSION rows = 0;
+        JBLOCKROW* rowStarts = nullptr; // in the mapping, once realized
+    };
+    // One per component is all a decoder asks for.
+    static constexpr int kMaxArrays = MAX_COMPONENTS;
+
+    static WholeImageMemory& Of(j_common_ptr cinfo) { return *static_cast<WholeImageMemory*>(cinfo->client_data); }
+
+    static jvirt_barray_ptr Request(j_common_ptr cinfo, int pool, boolean preZero, JDIMENSION blocksPerRow,
+                                    JDIMENSION rows, JDIMENSION maxAccess)
+    {
+        WholeImageMemory& self = Of(cinfo);
+        if (pool != JPOOL_IMAGE || self.FCount == kMaxArrays || self.FMapping != nullptr)
+            return self.FRequest(cinfo, pool, preZero, blocksPerRow, rows, maxAccess);
+        self.FArrays[self.FCount] = {blocksPerRow, rows, nullptr};
+        // An opaque handle to libjpeg, which only ever hands it back to Access.
+        return reinterpret_cast<jvirt_barray_ptr>(&self.FArrays[self.FCount++]);
+    }
+
+    static void Realize(j_common_ptr cinfo)
+    {
+        WholeImageMemory& self = Of(cinfo);
+        if (self.FCount > 0 && self.FMapping == nullptr)
+            self.Map(cinfo);
+        self.FRealize(cinfo);
+    }
+
+    // The row starts of every array, then their blocks, in one mapping.
+    void Map(j_common_ptr cinfo)
+    {
+        uint64_t rowStarts = 0, blocks = 0;
+        for (int i = 0; i < FCount; ++i) {
+            rowStarts += uint64_t{FArrays[i].rows} * sizeof(JBLOCKROW);
+            blocks += uint64_t{FArrays[i].rows} * FArrays[i].blocksPerRow * sizeof(JBLOCK);
+        }
+        rowStarts = (rowStarts + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+        // libjpeg's own words for more than its memory limit allows.
+        if (rowStarts + blocks > kMaxImageBytes)
+            ERREXIT(cinfo, JERR_NO_BACKING_STORE);
+        const auto bytes = static_cast<size_t>(rowStarts + blocks);
+        void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+        FMapping = mapping;
+        FMappingBytes = bytes;
+        ::madvise(mapping, bytes, MADV_HUGEPAGE); // a hint: without huge pages it works all the same
+
+        auto* starts = static_cast<JBLOCKROW*>(mapping);
+        auto* block = reinterpret_cast<JBLOCKROW>(static_cast<char*>(mapping) + rowStarts);
+        for (int i = 0; i < FCount; ++i) {
+            FArrays[i].rowStarts = starts;
+            for (JDIMENSION row = 0; row < FArrays[i].rows; ++row, block += FArrays[i].blocksPerRow)
+                *starts++ = block;
+        }
+    }
+
+    static JBLOCKARRAY Access(j_common_ptr cinfo, jvirt_barray_ptr handle, JDIMENSION first, JDIMENSION count,
+                              boolean writable)
+    {
+        WholeImageMemory& self = Of(cinfo);
+        auto* array = reinterpret_cast<Array*>(handle);
+        if (array < self.FArrays || array >= self.FArrays + self.FCount)
+            return self.FAccess(cinfo, handle, first, count, writable);
+        if (array->rowStarts == nullptr || first > array->rows || count > array->rows - first)
+            ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+        return array->rowStarts + first;
+    }
+
+    static void FreePool(j_common_ptr cinfo, int pool)
+    {
+        WholeImageMemory& self = Of(cinfo);
+        if (pool == JPOOL_IMAGE)
+            self.Unmap();
+        self.FFreePool(cinfo, pool);
+    }
+
+    static void SelfDestruct(j_common_ptr cinfo)
+    {
+        WholeImageMemory& self = Of(cinfo);
+        self.Unmap();
+        self.FSelfDestruct(cinfo);
+    }
+
+    void Unmap()
+    {
+        if (FMapping != nullptr)
+            ::munmap(FMapping, FMappingBytes);
+        FMapping = nullptr;
+        FMappingBytes = 0;
+        FCount = 0;
+    }
+
+    // libjpeg's SIMD code reads blocks with aligned loads.
+    static constexpr uint64_t kBlockAlignment = 64;
+
+    decltype(jpeg_memory_mgr::request_virt_barray) FRequest = nullptr;
+    decltype(jpeg_memory_mgr::realize_virt_arrays) FRealize = nullptr;
+    decltype(jpeg_memory_mgr::access_virt_barray) FAccess = nullptr;
+    decltype(jpeg_memory_mgr::free_pool) FFreePool = nullptr;
+    decltype(jpeg_memory_mgr::self_destruct) FSelfDestruct = nullptr;
+    Array FArrays[kMaxArrays];
+    int FCount = 0;
+    void* FMapping = nullptr;
+    size_t FMappingBytes = 0;
+};
+
 // Owns a decompression object from before creation to after destruction.
 // jpeg_destroy_decompress is safe on a zeroed object that was never created.
 struct Decompressor {
@@ -175,6 +321,7 @@ struct Decompressor {
 
     ErrorHandler handler{};
     jpeg_progress_mgr progress{};
+    WholeImageMemory wholeImage;
     jpeg_decompress_struct cinfo{};
     FileSource fileSource{};
     std::vector<JOCTET> fileBuffer;
@@ -225,6 +372,7 @@ bool ReadHeader(Decompressor& d, const Input& input)
         return false;
 
     jpeg_create_decompress(&cinfo);
+    d.wholeImage.Install(reinterpret_cast<j_common_ptr>(&cinfo));
     // libjpeg keeps a whole-image buffer in memory only as long as it fits
     // under this; beyond it, it would need a temporary file, which this
     // build of the library refuses with an error.
@@ -262,6 +410,97 @@ Header HeaderOf(const jpeg_decompress_struct& cinfo)
     return header;
 }
 
+// A progressive file sends its coefficients in scans, the high bits of each
+// before its low ones. This keeps count, per component and coefficient, of
+// how many low bits are still to come: a scan counts once libjpeg has read
+// its header and then all of its data.
+class Progression {
+public:
+    Progression()
+    {
+        for (auto& component : FMissing)
+            std::fill(std::begin(component), std::end(component), -1); // nothing seen
+    }
+
+    // The scan whose header libjpeg has just read.
+    void Begin(const jpeg_decompress_struct& cinfo)
+    {
+        FPending = {};
+        FPending.count = std::clamp(cinfo.comps_in_scan, 0, MAX_COMPS_IN_SCAN);
+        for (int i = 0; i < FPending.count; ++i)
+            FPending.components[i] = cinfo.cur_comp_info[i]->component_index;
+        FPending.first = std::clamp(cinfo.Ss, 0, DCTSIZE2 - 1);
+        FPending.last = std::clamp(cinfo.Se, 0, DCTSIZE2 - 1);
+        FPending.missing = cinfo.Al;
+    }
+
+    // That scan's data has been read.
+    void Complete()
+    {
+        for (int i = 0; i < FPending.count; ++i)
+            for (int k = FPending.first; k <= FPending.last; ++k)
+                FMissing[FPending.components[i]][k] = FPending.missing;
+        FPending = {};
+    }
+
+    // Whether every coefficient of the first `components` is known, but
+    // for at most the lowest bit of an AC coefficient: all that the later
+    // scans of a well-formed file can still add.
+    bool OnlyLowestBitsLeft(int components) const
+    {
+        for (int c = 0; c < std::min(components, MAX_COMPONENTS); ++c) {
+            if (FMissing[c][0] != 0)
+                return false;
+            for (int k = 1; k < DCTSIZE2; ++k)
+                if (FMissing[c][k] < 0 || FMissing[c][k] > 1)
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    struct Scan {
+        int count = 0;
+        int components[MAX_COMPS_IN_SCAN] = {};
+        int first = 0, last = -1, missing = 0;
+    };
+
+    int FMissing[MAX_COMPONENTS][DCTSIZE2];
+    Scan FPending;
+};
+
+// Reads a progressive file's scans into libjpeg's coefficients until the end
+// of the image, or until nothing but the lowest bit of AC coefficients is
+// left to come; the number of the last scan the image is to show.
+//
+// For a reduced image only: it is drawn smaller still, where that bit (one
+// quantisation step at most) cannot show, yet libjpeg's usual script sends
+// it in the last three scans, about half the file and a quarter of its
+// decoding time.
+int ReadUsefulScans(j_decompress_ptr cinfo)
+{
+    Progression progression;
+    progression.Begin(*cinfo); // jpeg_read_header stopped at the first scan
+    for (;;) {
+        switch (jpeg_consume_input(cinfo)) {
+        case JPEG_REACHED_EOI:
+            return cinfo->input_scan_number;
+        case JPEG_REACHED_SOS:
+            LimitScans(reinterpret_cast<j_common_ptr>(cinfo));
+            progression.Complete();
+            if (progression.OnlyLowestBitsLeft(cinfo->num_components))
+                return cinfo->input_scan_number - 1;
+            progression.Begin(*cinfo);
+            break;
+        case JPEG_SUSPENDED: // these sources never suspend; never loop for ever
+            ERREXIT(cinfo, JERR_INPUT_EOF);
+            break;
+        default: // a row or a scan read
+            break;
+        }
+    }
+}
+
 // Starts decompressing at scale/8 into B, G, R, A rows; false with the
 // handler's message on failure.
 bool StartDecoding(Decompressor& d, int scale)
@@ -276,6 +515,12 @@ bool StartDecoding(Decompressor& d, int scale)
         // A reduced image is only ever resampled further down, where the
         // smooth upsampling of its colour is lost again but its time is not.
         cinfo.do_fancy_upsampling = FALSE;
+        // Scan by scan, to stop before the scans that cannot show. Nor
+        // does libjpeg's guess at the bits a progressive file lacks, drawn
+        // from the neighbouring blocks: it takes time, and on our photos
+        // brought the result no nearer a full decoding's.
+        cinfo.buffered_image = cinfo.progressive_mode;
+        cinfo.do_block_smoothing = FALSE;
     }
     // libjpeg-turbo decodes grey, RGB and YCbCr straight into B, G, R, A with
     // A = 0xFF; CMYK and YCCK come out as C, M, Y, K and are converted later.
@@ -285,6 +530,8 @@ bool StartDecoding(Decompressor& d, int scale)
         SetMessage(d.handler, "Unsupported JPEG colour layout");
         return false;
     }
+    if (cinfo.buffered_image)
+        jpeg_start_output(&cinfo, ReadUsefulScans(&cinfo));
     return true;
 }
 

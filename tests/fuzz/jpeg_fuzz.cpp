@@ -43,12 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     files::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 
     // The input's length picks one of the ways generation sizes its images,
-    // so that each seed is tried more than one way.
-    const bool odd = size % 2 == 1;
-    GeneratedImage photo = odd ? GeneratedImage(kPhotoQuality)
-                               : GeneratedImage(*PhotoBox(1), true, StretchFilter::Linear, kPhotoQuality);
-    GeneratedImage thumb(ImageSize{100, 75}, odd, odd ? StretchFilter::Nearest : StretchFilter::Linear,
-                         kThumbQuality);
+    // so that each seed is tried more than one way: the photo at its own
+    // size, fitted into the usual boxes, or into boxes so small that even a
+    // small seed is decoded at a reduced scale, as a camera's photo is.
+    const size_t way = size % 3;
+    const StretchFilter filter = way == 0 ? StretchFilter::Nearest : StretchFilter::Linear;
+    GeneratedImage photo = way == 0   ? GeneratedImage(kPhotoQuality)
+                           : way == 1 ? GeneratedImage(*PhotoBox(1), true, filter, kPhotoQuality)
+                                      : GeneratedImage(ImageSize{4, 3}, true, filter, kPhotoQuality);
+    GeneratedImage thumb(way == 2 ? ImageSize{3, 2} : ImageSize{100, 75}, way != 0, filter, kThumbQuality);
     jpeg::RowSink* const sinks[] = {&photo, &thumb};
     DecodeSource(path, sinks);
     photo.Finish();

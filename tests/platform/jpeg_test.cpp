@@ -83,6 +83,7 @@ bool AllOpaque(const Bitmap32& image)
 // Start, then at most as many rows as it announced.
 class RecordingSink : public jpeg::RowSink {
 public:
+    int ChooseScale(const jpeg::Header&) override { return scale; }
     void Start(int width, int height) override
     {
         ++starts;
@@ -96,6 +97,7 @@ public:
         std::copy_n(row, static_cast<size_t>(image.Width()), image.Row(rows++));
     }
 
+    int scale = jpeg::kFullScale;
     int starts = 0;
     int rows = 0;
     Bitmap32 image;
@@ -781,6 +783,72 @@ TEST(JpegDecodeRows, GivesTheRowsOfTheWholeImage)
         EXPECT_EQ(sink.rows, whole.Height());
         EXPECT_TRUE(SamePixels(sink.image, whole));
     }
+}
+
+// A scan of a progressive script: components, coefficients Ss..Se, and the
+// bits it brings (Ah, Al).
+jpeg_scan_info Scan(std::initializer_list<int> components, int ss, int se, int ah, int al)
+{
+    jpeg_scan_info scan{};
+    for (int c : components)
+        scan.component_index[scan.comps_in_scan++] = c;
+    scan.Ss = ss;
+    scan.Se = se;
+    scan.Ah = ah;
+    scan.Al = al;
+    return scan;
+}
+
+// The image as DecodeRows gives it at scale/8.
+Bitmap32 DecodedAt(const std::string& data, int scale)
+{
+    RecordingSink sink;
+    sink.scale = scale;
+    jpeg::DecodeRows(data, sink);
+    return std::move(sink.image);
+}
+
+// A reduced image of a progressive file is drawn from its scans up to the
+// point where only the lowest bit of AC coefficients is left to come; the
+// full-size image, and a file whose later scans bring more, read every scan.
+// A baseline file of the same image has the same coefficients, all of them,
+// and so has a file of one scan per component (which also goes through the
+// whole-image buffer).
+TEST(JpegDecodeRows, ReducedProgressiveLeavesOutOnlyTheLowestBits)
+{
+    // libjpeg's own script for colour: the last three scans bring the
+    // lowest bit of every AC coefficient.
+    const std::vector<jpeg_scan_info> usual = {
+        Scan({0, 1, 2}, 0, 0, 0, 1), Scan({0}, 1, 5, 0, 2),  Scan({2}, 1, 63, 0, 1), Scan({1}, 1, 63, 0, 1),
+        Scan({0}, 6, 63, 0, 2),      Scan({0}, 1, 63, 2, 1), Scan({0, 1, 2}, 0, 0, 1, 0),
+        Scan({2}, 1, 63, 1, 0),      Scan({1}, 1, 63, 1, 0), Scan({0}, 1, 63, 1, 0)};
+    const std::vector<jpeg_scan_info> withoutLowestBits(usual.begin(), usual.begin() + 7);
+    // Luminance down to its last bit before the colour is sent at all.
+    const std::vector<jpeg_scan_info> colourLast = {Scan({0, 1, 2}, 0, 0, 0, 0), Scan({0}, 1, 63, 0, 1),
+                                                    Scan({0}, 1, 63, 1, 0), Scan({1}, 1, 63, 0, 0),
+                                                    Scan({2}, 1, 63, 0, 0)};
+    auto make = [](const std::vector<jpeg_scan_info>& scans) {
+        Compression options{.width = 96, .height = 64, .quality = 90, .scans = scans};
+        return Compress(options, RgbSamples(Noise(96, 64, 21)));
+    };
+    const std::string baseline = make({});
+    const std::string whole = make(usual);
+    const std::string cut = make(withoutLowestBits);
+    const std::string late = make(colourLast);
+    // Not progressive, but in several scans all the same.
+    const std::string perComponent = make({Scan({0}, 0, 63, 0, 0), Scan({1}, 0, 63, 0, 0), Scan({2}, 0, 63, 0, 0)});
+
+    for (int scale : {2, 4}) {
+        SCOPED_TRACE(scale);
+        const Bitmap32 reduced = DecodedAt(whole, scale);
+        EXPECT_TRUE(SamePixels(reduced, DecodedAt(cut, scale))) << "the last scans were read";
+        EXPECT_FALSE(SamePixels(reduced, DecodedAt(baseline, scale))) << "the lowest bits do change the image";
+        EXPECT_TRUE(SamePixels(DecodedAt(late, scale), DecodedAt(baseline, scale)));
+        EXPECT_TRUE(SamePixels(DecodedAt(perComponent, scale), DecodedAt(baseline, scale)));
+    }
+    EXPECT_TRUE(SamePixels(jpeg::Decode(perComponent), jpeg::Decode(baseline)));
+    EXPECT_TRUE(SamePixels(DecodedAt(whole, jpeg::kFullScale), DecodedAt(baseline, jpeg::kFullScale)));
+    EXPECT_TRUE(SamePixels(jpeg::Decode(whole), jpeg::Decode(baseline)));
 }
 
 // Refused before the first row: the sink hears nothing.
