@@ -1,6 +1,6 @@
 // The image step on a folder of photos, timed stage by stage:
 //
-//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--jobs N] [--djpeg] FOLDER
+//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--jobs N] [--rounds N] [--djpeg] FOLDER
 //
 // For every JPEG in FOLDER it decodes the source once, row by row, making
 // the large photo and the thumbnail from the rows as they arrive, encodes and
@@ -11,8 +11,11 @@
 // each in a process of its own, and prints the whole step per photo and that
 // process's peak memory. With --djpeg it also times libjpeg's own djpeg
 // decoding the same files at full size, and gives every time as a ratio to
-// that. Last, for every photo, the PSNR of the large photo and of the
-// thumbnail against the same images drawn from a full-size decode.
+// that. The steps run in --rounds rounds, each with djpeg timed just before
+// it, and the figures are the median round's: a machine's speed drifts by
+// more than the steps differ. Last, for every photo, the PSNR of the large
+// photo and of the thumbnail against the same images drawn from a full-size
+// decode.
 //
 // Decoding and resampling interleave, so each row's time in the resamplers
 // (and, at the original size, in the encoder the rows go straight into) is
@@ -58,6 +61,7 @@ struct Options {
     bool quick = false;
     bool stretch = false;
     int repeat = 1;
+    int rounds = 5;
     int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     bool djpeg = false;
     std::string folder;
@@ -76,7 +80,8 @@ struct StepRun {
 
 [[noreturn]] void Usage()
 {
-    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--jobs N] [--djpeg] FOLDER\n";
+    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--jobs N] [--rounds N] "
+                 "[--djpeg] FOLDER\n";
     std::exit(2);
 }
 
@@ -95,6 +100,8 @@ Options ParseOptions(int argc, char** argv)
             options.repeat = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--jobs" && i + 1 < argc)
             options.jobs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--rounds" && i + 1 < argc)
+            options.rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--djpeg")
             options.djpeg = true;
         else if (!arg.starts_with("--") && options.folder.empty())
@@ -356,11 +363,86 @@ void Print(const char* name, double total, size_t count, double reference)
     std::printf("\n");
 }
 
+// One round of the image step: the step with one worker between two timings
+// of djpeg on the album's photos (with --djpeg), whose mean it is compared
+// with, then the step with --jobs workers.
+struct Round {
+    double djpeg = 0;
+    std::vector<StepRun> steps;
+};
+
+// djpeg on the album's photos, in milliseconds; 0 without --djpeg.
+double TimeDjpeg(const Options& options, const std::vector<std::string>& photos)
+{
+    Stages timing;
+    if (options.djpeg)
+        for (int r = 0; r < options.repeat; ++r)
+            RunDjpeg(photos, timing);
+    return timing.djpeg;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each figure of the steps as the median over the rounds (the peak memory
+// as the largest), the ratios taken within each round.
+void PrintSteps(const Options& options, const std::vector<Round>& rounds, size_t count)
+{
+    std::printf("image step, median of %zu rounds:\n", rounds.size());
+    for (size_t i = 0; i < rounds.front().steps.size(); ++i) {
+        std::vector<double> milliseconds, toDjpeg, toOne;
+        double peak = 0;
+        for (const Round& round : rounds) {
+            const StepRun& step = round.steps[i];
+            milliseconds.push_back(step.milliseconds / static_cast<double>(count));
+            if (round.djpeg > 0)
+                toDjpeg.push_back(step.milliseconds / round.djpeg);
+            toOne.push_back(step.milliseconds / round.steps.front().milliseconds);
+            peak = std::max(peak, step.peakMiB);
+        }
+        const int workers = rounds.front().steps[i].workers;
+        const std::string name = "step, " + std::to_string(workers) + (workers == 1 ? " worker" : " workers");
+        std::printf("%-19s %9.2f ms/photo", name.c_str(), Median(milliseconds));
+        if (options.djpeg)
+            std::printf("   %6.2f x djpeg", Median(toDjpeg));
+        std::printf("   peak memory %6.1f MiB", peak);
+        if (i > 0)
+            std::printf("   %5.2f x one worker", Median(toOne));
+        std::printf("\n");
+        if (rounds.size() > 1) {
+            std::printf("  rounds:");
+            for (size_t r = 0; r < rounds.size(); ++r)
+                std::printf(" %.3f", i > 0 ? toOne[r] : options.djpeg ? toDjpeg[r] : milliseconds[r]);
+            std::printf(i > 0 ? " x one worker\n" : options.djpeg ? " x djpeg\n" : " ms/photo\n");
+        }
+    }
+}
+
 struct Results {
     Stages stages;
-    std::vector<StepRun> steps;
+    std::vector<Round> rounds;
     std::vector<PhotoPsnr> psnr;
 };
+
+Round RunRound(const Options& options, const std::vector<std::string>& photos, const std::string& out, int number)
+{
+    auto step = [&](int workers) {
+        const fs::path folder = fs::path(out) / ("round" + std::to_string(number) + "-" + std::to_string(workers));
+        fs::create_directories(folder);
+        return RunStepApart(options, photos, folder.string(), workers);
+    };
+    Round round;
+    const double before = TimeDjpeg(options, photos);
+    round.steps.push_back(step(1));
+    round.djpeg = (before + TimeDjpeg(options, photos)) / 2;
+    if (options.jobs != 1)
+        round.steps.push_back(step(options.jobs));
+    return round;
+}
 
 // Times every stage; false with a message when something failed. The steps
 // run first, while this process is still small and has no threads.
@@ -368,12 +450,8 @@ bool RunAll(const Options& options, const std::vector<std::string>& photos, Resu
 {
     try {
         TempFolder out;
-        for (int workers : {1, options.jobs}) {
-            fs::create_directories(fs::path(out.Str()) / std::to_string(workers));
-            results.steps.push_back(RunStepApart(options, photos, out.Str() + "/" + std::to_string(workers), workers));
-            if (options.jobs == 1)
-                break;
-        }
+        for (int r = 0; r < options.rounds; ++r)
+            results.rounds.push_back(RunRound(options, photos, out.Str(), r));
         for (int r = 0; r < options.repeat; ++r) {
             if (options.djpeg)
                 RunDjpeg(photos, results.stages);
@@ -421,16 +499,7 @@ int main(int argc, char** argv)
     Print("encode", stages.encode, count, reference);
     Print("write", stages.write, count, reference);
 
-    for (const StepRun& step : results.steps) {
-        std::string name = "step, " + std::to_string(step.workers) + (step.workers == 1 ? " worker" : " workers");
-        std::printf("%-19s %9.2f ms/photo", name.c_str(), step.milliseconds / static_cast<double>(count));
-        if (reference > 0)
-            std::printf("   %6.2f x djpeg", step.milliseconds / reference);
-        std::printf("   peak memory %6.1f MiB", step.peakMiB);
-        if (step.workers != 1)
-            std::printf("   %5.2f x one worker", step.milliseconds / results.steps.front().milliseconds);
-        std::printf("\n");
-    }
+    PrintSteps(options, results.rounds, count);
 
     std::printf("PSNR against a full-size decode, dB:   photo   thumbnail\n");
     double lowest = 99;
