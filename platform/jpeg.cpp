@@ -167,6 +167,8 @@ public:
     WholeImageMemory& operator=(const WholeImageMemory&) = delete;
 
     // Takes over libjpeg's whole-image arrays; after jpeg_create_decompress.
+    // The methods find this object through client_data, which nothing else
+    // may use.
     void Install(j_common_ptr cinfo)
     {
         jpeg_memory_mgr& mem = *cinfo->mem;
@@ -246,12 +248,21 @@ private:
                               boolean writable)
     {
         WholeImageMemory& self = Of(cinfo);
-        auto* array = reinterpret_cast<Array*>(handle);
-        if (array < self.FArrays || array >= self.FArrays + self.FCount)
+        Array* array = self.Find(handle);
+        if (array == nullptr)
             return self.FAccess(cinfo, handle, first, count, writable);
         if (array->rowStarts == nullptr || first > array->rows || count > array->rows - first)
             ERREXIT(cinfo, JERR_BAD_VIRTUAL_ACCESS);
         return array->rowStarts + first;
+    }
+
+    // The array behind a handle of ours; nullptr for one of libjpeg's own.
+    Array* Find(jvirt_barray_ptr handle)
+    {
+        for (int i = 0; i < FCount; ++i)
+            if (reinterpret_cast<jvirt_barray_ptr>(&FArrays[i]) == handle)
+                return &FArrays[i];
+        return nullptr;
     }
 
     static void FreePool(j_common_ptr cinfo, int pool)

@@ -45,13 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The input's length picks one of the ways generation sizes its images,
     // so that each seed is tried more than one way: the photo at its own
     // size, fitted into the usual boxes, or into boxes so small that even a
-    // small seed is decoded at a reduced scale, as a camera's photo is.
-    const size_t way = size % 3;
-    const StretchFilter filter = way == 0 ? StretchFilter::Nearest : StretchFilter::Linear;
+    // small seed is decoded at a reduced scale, as a camera's photo is; the
+    // thumbnail fitted or stretched, smoothly or by nearest pixels.
+    const size_t way = size % 4;
+    const StretchFilter filter = way % 3 == 0 ? StretchFilter::Nearest : StretchFilter::Linear;
+    const bool keepThumbRatio = way % 2 == 0;
     GeneratedImage photo = way == 0   ? GeneratedImage(kPhotoQuality)
                            : way == 1 ? GeneratedImage(*PhotoBox(1), true, filter, kPhotoQuality)
                                       : GeneratedImage(ImageSize{4, 3}, true, filter, kPhotoQuality);
-    GeneratedImage thumb(way == 2 ? ImageSize{3, 2} : ImageSize{100, 75}, way != 0, filter, kThumbQuality);
+    GeneratedImage thumb(way >= 2 ? ImageSize{3, 2} : ImageSize{100, 75}, keepThumbRatio, filter, kThumbQuality);
     jpeg::RowSink* const sinks[] = {&photo, &thumb};
     DecodeSource(path, sinks);
     photo.Finish();

@@ -838,7 +838,7 @@ TEST(JpegDecodeRows, ReducedProgressiveLeavesOutOnlyTheLowestBits)
     // Not progressive, but in several scans all the same.
     const std::string perComponent = make({Scan({0}, 0, 63, 0, 0), Scan({1}, 0, 63, 0, 0), Scan({2}, 0, 63, 0, 0)});
 
-    for (int scale : {2, 4}) {
+    for (int scale : {1, 2, 4}) {
         SCOPED_TRACE(scale);
         const Bitmap32 reduced = DecodedAt(whole, scale);
         EXPECT_TRUE(SamePixels(reduced, DecodedAt(cut, scale))) << "the last scans were read";
