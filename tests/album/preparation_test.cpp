@@ -1,6 +1,7 @@
 #include "albumclasses.h"
 #include "files.h"
 #include "jpeg.h"
+#include "libjpegfixture.h"
 #include "photolike.h"
 #include "preparation.h"
 #include "registry.h"
@@ -8,10 +9,6 @@
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <jpeglib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -25,37 +22,6 @@ using namespace zendrik;
 using Answer = OverwriteAnswer;
 
 namespace {
-
-// A progressive file, with libjpeg's own script of scans, as much software
-// writes them and jpeg::Encode does not. The data is valid, so libjpeg's
-// default error handling (which ends the program) is never reached.
-std::string EncodeProgressive(const Bitmap32& image, int quality)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(image.Width());
-    cinfo.image_height = static_cast<JDIMENSION>(image.Height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRA;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        auto* row = reinterpret_cast<JSAMPROW>(const_cast<Color32*>(image.Row(static_cast<int>(cinfo.next_scanline))));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
-}
 
 // Ten sources of every kind the step meets: large enough to be decoded
 // scaled (one of them progressive), small enough to be copied or enlarged,
@@ -78,8 +44,10 @@ std::vector<std::string> MakeSources(const TempDir& dir)
         paths.push_back(dir.File(source.name));
         if (source.width > 0) {
             const Bitmap32 image = PhotoLike(source.width, source.height, seed++);
-            files::WriteWholeFile(paths.back(),
-                                  source.progressive ? EncodeProgressive(image, 90) : jpeg::Encode(image, 90));
+            const Compression progressive{
+                .width = source.width, .height = source.height, .progressive = true, .quality = 90, .scans = {}};
+            files::WriteWholeFile(paths.back(), source.progressive ? Compress(progressive, RgbSamples(image))
+                                                                   : jpeg::Encode(image, 90));
         }
     }
     files::WriteWholeFile(dir.File("junk.jpg"), "\xFF\xD8\xFF\xE0 no jpeg after all");

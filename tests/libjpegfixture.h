@@ -1,0 +1,78 @@
+#pragma once
+
+// JPEG fixtures the product does not make itself (progressive, grey, CMYK,
+// scripts of scans of our own), written with libjpeg directly.
+
+#include "bitmap32.h"
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A JPEG made with libjpeg directly. Fixture data is valid, so libjpeg's
+// default error handling (which ends the program) is never reached.
+struct Compression {
+    int width = 8;
+    int height = 8;
+    int components = 3;
+    J_COLOR_SPACE input = JCS_RGB;
+    J_COLOR_SPACE stored = JCS_UNKNOWN; // JCS_UNKNOWN: libjpeg's default for the input
+    bool adobeMarker = true;            // only where libjpeg would write one
+    bool progressive = false;
+    J_DCT_METHOD dct = JDCT_ISLOW;
+    int quality = 95;
+    std::vector<jpeg_scan_info> scans; // a script of scans of our own
+};
+
+inline std::string Compress(const Compression& options, const std::vector<uint8_t>& samples)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
+    cinfo.input_components = options.components;
+    cinfo.in_color_space = options.input;
+    jpeg_set_defaults(&cinfo);
+    if (options.stored != JCS_UNKNOWN)
+        jpeg_set_colorspace(&cinfo, options.stored);
+    if (!options.adobeMarker)
+        cinfo.write_Adobe_marker = FALSE;
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    cinfo.dct_method = options.dct;
+    if (options.progressive)
+        jpeg_simple_progression(&cinfo);
+    if (!options.scans.empty()) {
+        cinfo.scan_info = options.scans.data();
+        cinfo.num_scans = static_cast<int>(options.scans.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    const size_t stride = static_cast<size_t>(options.width) * static_cast<size_t>(options.components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + cinfo.next_scanline * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// R, G, B samples of a bitmap, for Compress.
+inline std::vector<uint8_t> RgbSamples(const zendrik::Bitmap32& image)
+{
+    std::vector<uint8_t> samples;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            for (int c : {2, 1, 0})
+                samples.push_back(static_cast<uint8_t>(image.Pixel(x, y) >> (8 * c) & 0xFF));
+    return samples;
+}
