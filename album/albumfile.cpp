@@ -21,16 +21,18 @@ std::string Numbered(std::string_view key, int i)
     return std::string(key) + std::to_string(i);
 }
 
-// The number of photos the file lists. Every photo needs a line of its own, so
-// a count above the file's number of lines is damage, not photos: reading it
-// would only make empty photos, as many as the number says.
+// The number of photos the file lists. Every photo needs an entry of its own,
+// so a count above the file's number of entries is damage, not photos:
+// reading it would only make empty photos, as many as the number says.
+// Blank and comment lines hold nothing and so make no room.
 int PhotoCount(const IniDocument& ini)
 {
     int count = ini.ReadInteger(kPhotographs, "Count", 0);
-    if (count > 0 && static_cast<std::size_t>(count) > ini.LineCount())
+    if (count > 0 && static_cast<std::size_t>(count) > ini.EntryCount())
         throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
-                               std::to_string(count) + " is more than the file's " +
-                               std::to_string(ini.LineCount()) + " lines can hold.");
+                               std::to_string(count) +
+                               " is more than the number of entries in the file (" +
+                               std::to_string(ini.EntryCount()) + ").");
     return count;
 }
 

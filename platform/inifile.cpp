@@ -128,10 +128,11 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
 
-    auto lines = textlines::Split(text);
-    document.FLineCount = lines.size();
-    for (const auto& rawLine : lines) {
-        std::string_view line = Trim(rawLine);
+    // Line by line without a list of them: a text of empty lines must not
+    // cost more than its own bytes.
+    textlines::LineReader lines(text);
+    while (std::optional<std::string_view> rawLine = lines.Next()) {
+        std::string_view line = Trim(*rawLine);
         if (line.empty() || line.front() == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
@@ -143,11 +144,13 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
             continue;
         Section& section = document.FSections.back();
         size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
+        if (equals == std::string_view::npos) {
             AddEntry(section, Entry{{}, std::string(line), false});
-        else
-            AddEntry(section, Entry{std::string(Trim(line.substr(0, equals))),
-                                    std::string(Trim(line.substr(equals + 1))), true});
+            continue;
+        }
+        AddEntry(section, Entry{std::string(Trim(line.substr(0, equals))),
+                                std::string(Trim(line.substr(equals + 1))), true});
+        ++document.FEntryCount;
     }
     return document;
 }

@@ -67,10 +67,12 @@ public:
 
     const std::string& Path() const { return FPath; }
 
-    // How many lines the text this document was read from had, blank and
-    // dropped lines included. A count stored in the file that is larger than
-    // this cannot describe records the file really holds.
-    std::size_t LineCount() const { return FLineCount; }
+    // How many "key=value" entries the text this document was read from
+    // held, in all its sections; blank, comment and section lines, lines
+    // before the first section and lines without "=" are not entries. A
+    // count stored in the file that is larger than this cannot describe
+    // records the file really holds, since each record needs an entry.
+    std::size_t EntryCount() const { return FEntryCount; }
 
 private:
     struct Entry {
@@ -109,7 +111,7 @@ private:
     std::string FPath;
     std::vector<Section> FSections;
     NameIndex FSectionIndex;
-    std::size_t FLineCount = 0;
+    std::size_t FEntryCount = 0;
 };
 
 } // namespace zendrik

@@ -4,28 +4,31 @@
 
 namespace zendrik::textlines {
 
+std::optional<std::string_view> LineReader::Next()
+{
+    // A line end at the very end closes the last line without opening an
+    // empty one.
+    if (FRest.empty())
+        return std::nullopt;
+    const size_t end = FRest.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        std::string_view line = FRest;
+        FRest = {};
+        return line;
+    }
+    std::string_view line = FRest.substr(0, end);
+    // CR LF is one line end, not a line end followed by an empty line.
+    const bool crLf = FRest[end] == '\r' && end + 1 < FRest.size() && FRest[end + 1] == '\n';
+    FRest.remove_prefix(end + (crLf ? 2 : 1));
+    return line;
+}
+
 std::vector<std::string> Split(std::string_view text)
 {
     std::vector<std::string> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(text.substr(start, i - start));
-        // CR LF is one line end, not a line end followed by an empty line.
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        ++i;
-        start = i;
-    }
-    // Text after the last line end is a line of its own; a line end at the
-    // very end closes the last line without opening an empty one.
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
+    LineReader reader(text);
+    while (std::optional<std::string_view> line = reader.Next())
+        lines.emplace_back(*line);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,18 @@
 namespace zendrik::textlines {
 
 std::vector<std::string> Split(std::string_view text);
+
+// The lines of a text one at a time, by the reading rule above, as views
+// into the text: a text of millions of empty lines costs nothing per line.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : FRest(text) {}
+    // The next line, or nothing after the last one.
+    std::optional<std::string_view> Next();
+
+private:
+    std::string_view FRest;
+};
 std::string Join(const std::vector<std::string>& lines);
 
 // Whole-file forms; both throw files::FileError.

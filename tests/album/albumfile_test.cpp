@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace zendrik;
 
@@ -484,18 +486,29 @@ TEST_F(AlbumFile, FailedLoadKeepsTheSavedFlag)
 
 // ------------------------------------------------------- damaged counts
 
+// The reason a damaged count gives, after the file's name.
+std::string CountError(const std::string& count, int entries)
+{
+    return "The photo count " + count + " is more than the number of entries in the file (" +
+           std::to_string(entries) + ").";
+}
+
 TEST_F(AlbumFile, APhotoCountTheFileCannotHoldIsRefusedAndTheAlbumStaysAsItWas)
 {
     const std::string huge = "[Photographs]\r\nCount=2000000000\r\n";
     ASSERT_EQ(huge.size(), 33u);
+    const std::string blankAndComments = "[Photographs]\r\nCount=5\r\nPhoto0=/a.jpg\r\n" +
+                                         std::string(100, '\n') + "; a comment\r\n\r\n[Empty]\r\n" +
+                                         "no equals sign\r\n";
     const std::pair<std::string, std::string> cases[] = {
-        {huge, "The photo count 2000000000 is more than the file's 2 lines can hold."},
-        {"[Photographs]\r\nCount=1000000\r\nPhoto0=/a.jpg\r\n",
-         "The photo count 1000000 is more than the file's 3 lines can hold."},
-        {"[Photographs]\r\nCount=$7FFFFFFF\r\n",
-         "The photo count 2147483647 is more than the file's 2 lines can hold."},
-        {"[Photographs]\r\nCount=5\r\nPhoto0=/a.jpg\r\n\r\n",
-         "The photo count 5 is more than the file's 4 lines can hold."},
+        {huge, CountError("2000000000", 1)},
+        {"[Photographs]\r\nCount=1000000\r\nPhoto0=/a.jpg\r\n", CountError("1000000", 2)},
+        {"[Photographs]\r\nCount=$7FFFFFFF\r\n", CountError("2147483647", 1)},
+        {"[Photographs]\r\nCount=3\r\nPhoto0=/a.jpg\r\n\r\n", CountError("3", 2)},
+        // Only entries make room: not blank lines, comments, section lines,
+        // lines without "=" or entries before the first section.
+        {blankAndComments, CountError("5", 2)},
+        {"Photo0=/a.jpg\r\nPhoto1=/b.jpg\r\n[Photographs]\r\nCount=2\r\n", CountError("2", 1)},
     };
     for (const auto& [text, reason] : cases) {
         SCOPED_TRACE(reason);
@@ -522,15 +535,47 @@ TEST_F(AlbumFile, APhotoCountTheFileCannotHoldIsRefusedAndTheAlbumStaysAsItWas)
     }
 }
 
+TEST_F(AlbumFile, MegabytesOfBlankLinesMakeNoRoomForPhotos)
+{
+    // Ten million empty lines once loaded as ten million empty photos; the
+    // file is refused now, before any photo or line is kept.
+    dir.Write("blank.alb", "[Photographs]\r\nCount=10000000\r\n" + std::string(10'000'000, '\n'));
+    TAlbum album(registry);
+    album.SetFileName(dir.File("blank.alb"));
+    try {
+        album.Load();
+        ADD_FAILURE() << "loaded " << album.GetPhotoCount() << " photos";
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + dir.File("blank.alb") +
+                                                 "\". " + CountError("10000000", 1));
+    }
+    EXPECT_EQ(album.GetPhotoCount(), 0);
+}
+
 TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntries)
 {
-    // Four lines, the empty one at the end included: room for four photos.
-    auto album = LoadText("[Photographs]\r\nCount=4\r\nPhoto0=/a.jpg\r\n\r\n");
-    ASSERT_EQ(album->GetPhotoCount(), 4);
-    EXPECT_EQ(album->GetPhotographs()[0]->GetFileName(), "/a.jpg");
-    for (int i = 1; i < 4; ++i) {
-        EXPECT_EQ(album->GetPhotographs()[i]->GetFileName(), "");
-        EXPECT_EQ(album->GetPhotographs()[i]->GetTitle(), "");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> paths; // of the photos loaded, in order
+    };
+    const Case cases[] = {
+        {"the count's own entry makes room for one photo", "[Photographs]\r\nCount=1\r\n", {""}},
+        {"entries of any section make room",
+         "[Photographs]\r\nCount=4\r\nPhoto0=/a.jpg\r\n\r\n[PhotoTitles]\r\nTitle0=A\r\nTitle9=\r\n",
+         {"/a.jpg", "", "", ""}},
+        {"an honest file with blank lines and comments between its entries",
+         "; saved by hand\r\n\r\n[Photographs]\r\n\r\nCount=3\r\n; first\r\nPhoto0=/a.jpg\r\n\r\n\r\n"
+         "Photo1=/b.jpg\r\n;\r\n  \t  \r\nPhoto2=/c.jpg\r\n\r\n",
+         {"/a.jpg", "/b.jpg", "/c.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto album = LoadText(c.text);
+        std::vector<std::string> paths;
+        for (int i = 0; i < album->GetPhotoCount(); ++i)
+            paths.push_back(album->GetPhotographs()[i]->GetFileName());
+        EXPECT_EQ(paths, c.paths);
     }
     EXPECT_EQ(LoadText("[Photographs]\r\nCount=-3\r\n")->GetPhotoCount(), 0);
 }

@@ -225,15 +225,45 @@ TEST_F(ColourSchemes, CountsThatGiveNothing)
             << count;
 }
 
-TEST_F(ColourSchemes, AHugeCountReadsNoMoreSchemesThanTheFileHasLines)
+// A file of `count` schemes named S0, S1, ... that keep only their name.
+std::string NamedSchemes(int count)
 {
-    const std::string text = "[Schemes]\r\nNumSchemes=2000000000\r\n\r\n[Scheme0]\r\nName=Real\r\n";
-    auto schemes = LoadText(text);
-    ASSERT_FALSE(schemes.empty());
-    EXPECT_LE(schemes.size(), 5u);
-    EXPECT_EQ(schemes[0].Name, "Real");
-    for (std::size_t i = 1; i < schemes.size(); ++i)
-        ExpectDefaultColours(schemes[i], "Untitled Scheme");
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "[Scheme" + std::to_string(i) + "]\r\nName=S" + std::to_string(i) + "\r\n";
+    return text;
+}
+
+TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t size;  // schemes loaded
+        std::size_t named; // of them, the first ones the file names S0, S1, ...
+    };
+    const Case cases[] = {
+        {"two lines", "[Schemes]\r\nNumSchemes=6\r\n", 6, 0},
+        {"two schemes of six", "[Schemes]\r\nNumSchemes=6\r\n" + NamedSchemes(2), 6, 2},
+        {"a huge count", "[Schemes]\r\nNumSchemes=2000000000\r\n\r\n" + NamedSchemes(1), 1000, 1},
+        {"megabytes of blank lines",
+         "[Schemes]\r\nNumSchemes=10000000\r\n" + std::string(10'000'000, '\n'), 1000, 0},
+        // Beyond the thousand a file's own entries are the bound: one for
+        // the count and one for each scheme's name.
+        {"more schemes than the thousand", "[Schemes]\r\nNumSchemes=1200\r\n" + NamedSchemes(1200),
+         1200, 1200},
+        {"a count beyond many schemes", "[Schemes]\r\nNumSchemes=5000\r\n" + NamedSchemes(1200),
+         1201, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto schemes = LoadText(c.text);
+        ASSERT_EQ(schemes.size(), c.size);
+        for (std::size_t i = 0; i < c.named; ++i)
+            ExpectDefaultColours(schemes[i], "S" + std::to_string(i));
+        for (std::size_t i = c.named; i < c.size; ++i)
+            ExpectDefaultColours(schemes[i], "Untitled Scheme");
+    }
 }
 
 TEST_F(ColourSchemes, WriteFailuresRaiseFileError)
