@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QUrl>
 
 namespace zendrik {
 
@@ -127,9 +128,10 @@ void THyperLabel::mouseReleaseEvent(QMouseEvent* event)
 
 void THyperLabel::OpenURL()
 {
+    const QUrl address(FURL);
     if (FDialogs)
-        OpenOrTell(FShell, *FDialogs, window(), FURL);
-    else if (!FShell.Open(window(), FURL))
+        OpenAddressOrTell(FShell, *FDialogs, window(), address);
+    else if (!FShell.OpenAddress(window(), address))
         qWarning("Zendrik: no program is set up to open %s", qUtf8Printable(FURL));
 }
 

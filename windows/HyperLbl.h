@@ -17,6 +17,8 @@ class Shell;
 // A text label that behaves like a link on a web page: a hand pointer, one
 // font while the pointer is over it, another while a button is held on it,
 // and its URL opened through the shell when a button is released over it.
+// The URL is always an address the program sets (its web page, its mailto:
+// link), never text from a file.
 // When the desktop cannot open the URL, the label tells the user in an
 // information box; a label made without the dialogs only has its click.
 class THyperLabel : public QLabel {

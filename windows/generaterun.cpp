@@ -152,10 +152,12 @@ void TfrmGenerate::FormClose()
         ApplyToAlbum();
 }
 
+// The page is a local file, whatever the output folder's name looks like; a
+// relative folder was written into the working folder.
 void TfrmGenerate::Button1Click()
 {
-    OpenOrTell(FServices.shell, FServices.dialogs, this,
-               FromCore(FAlbum->GetAlbumDirectory() + "/index.html"));
+    OpenFileOrTell(FServices.shell, FServices.dialogs, this,
+                   FromCore(FAlbum->GetAlbumDirectory() + "/index.html"));
 }
 
 void TfrmGenerate::HyperLabel1Click()

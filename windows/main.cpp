@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -730,12 +731,12 @@ void TfrmZendrik::itmHelpClick()
 
 void TfrmZendrik::itmWebsiteClick()
 {
-    OpenOrTell(FServices.shell, FServices.dialogs, this, FromCore(ProductWebsite()));
+    OpenAddressOrTell(FServices.shell, FServices.dialogs, this, QUrl(FromCore(ProductWebsite())));
 }
 
 void TfrmZendrik::itmDonationClick()
 {
-    OpenOrTell(FServices.shell, FServices.dialogs, this, FromCore(DonationPage()));
+    OpenAddressOrTell(FServices.shell, FServices.dialogs, this, QUrl(FromCore(DonationPage())));
 }
 
 // ------------------------------------------------------------ window state

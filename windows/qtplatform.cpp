@@ -181,12 +181,24 @@ QString QtDialogs::GetSaveFileName(QWidget* parent, const QString& filter,
 
 // ------------------------------------------------------------- DesktopShell
 
-bool DesktopShell::Open(QWidget*, const QString& target)
+bool DesktopShell::OpenFile(QWidget*, const QString& path)
 {
-    // A one-letter scheme is a drive letter ("C:\..."), not an address.
-    const QUrl address(target);
-    const bool hasScheme = address.isValid() && address.scheme().size() > 1;
-    return QDesktopServices::openUrl(hasScheme ? address : QUrl::fromLocalFile(target));
+    return QDesktopServices::openUrl(LocalFileUrl(path));
+}
+
+bool DesktopShell::OpenAddress(QWidget*, const QUrl& address)
+{
+    return QDesktopServices::openUrl(address);
+}
+
+QString AbsoluteFilePath(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(path)));
+}
+
+QUrl LocalFileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(AbsoluteFilePath(path));
 }
 
 QString CannotOpenText(const QString& target)
@@ -195,10 +207,17 @@ QString CannotOpenText(const QString& target)
         .arg(target);
 }
 
-void OpenOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& target)
+void OpenFileOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& path)
 {
-    if (!shell.Open(owner, target))
-        dialogs.ShowInformation(owner, CannotOpenText(target));
+    const QString absolute = AbsoluteFilePath(path);
+    if (!shell.OpenFile(owner, absolute))
+        dialogs.ShowInformation(owner, CannotOpenText(QDir::toNativeSeparators(absolute)));
+}
+
+void OpenAddressOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QUrl& address)
+{
+    if (!shell.OpenAddress(owner, address))
+        dialogs.ShowInformation(owner, CannotOpenText(address.toString()));
 }
 
 void OpenHelpPage(const Services& services, QWidget* owner, const QString& page)
@@ -209,7 +228,7 @@ void OpenHelpPage(const Services& services, QWidget* owner, const QString& page)
         services.dialogs.ShowInformation(owner, kHelpNotFound);
         return;
     }
-    OpenOrTell(services.shell, services.dialogs, owner, FromCore(path));
+    OpenFileOrTell(services.shell, services.dialogs, owner, FromCore(path));
 }
 
 // ----------------------------------------------------- QSettingsRegistryKey

@@ -16,6 +16,7 @@
 #include <string>
 
 class QPlainTextEdit;
+class QUrl;
 class QWidget;
 
 // The seams between the windows and the desktop: message boxes, file
@@ -51,12 +52,19 @@ public:
                                     const QString& defaultSuffix, bool confirmOverwrite) = 0;
 };
 
-// Opens a file or an address with the desktop's handler for it.
+// Opens a local file or an address with the desktop's handler for it. The two
+// never mix: a file is opened as a file whatever its name looks like (an
+// output folder typed as "http://host/x" is the folders "http:", "host" and
+// "x"), and only the program's own links, built in, are addresses.
 class Shell {
 public:
     virtual ~Shell() = default;
-    // false when the desktop could not open the target
-    virtual bool Open(QWidget* owner, const QString& target) = 0;
+    // `path` is a local file's absolute path; false when the desktop could
+    // not open it.
+    virtual bool OpenFile(QWidget* owner, const QString& path) = 0;
+    // `address` is one of the program's own web pages or its mailto: link;
+    // false when the desktop could not open it.
+    virtual bool OpenAddress(QWidget* owner, const QUrl& address) = 0;
 };
 
 // What the windows are handed at start.
@@ -92,21 +100,30 @@ private:
 // The desktop's handler, through QDesktopServices (xdg-open on Linux).
 class DesktopShell : public Shell {
 public:
-    bool Open(QWidget* owner, const QString& target) override;
+    bool OpenFile(QWidget* owner, const QString& path) override;
+    bool OpenAddress(QWidget* owner, const QUrl& address) override;
 };
 
-// Opens the target through the shell; when the desktop cannot open it, tells
-// the user in an information box captioned "Zendrik" what could not be opened
-// and why (no program is set up to open it).
-void OpenOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& target);
+// A local path made absolute against the working folder, where a relative
+// path was written, with doubled and trailing delimiters removed.
+QString AbsoluteFilePath(const QString& path);
+// The file URL of a local path, made absolute as above.
+QUrl LocalFileUrl(const QString& path);
+
+// Open a local file or one of the program's own addresses through the shell;
+// when the desktop cannot open it, tell the user in an information box
+// captioned "Zendrik" what could not be opened and why (no program is set up
+// to open it). A file is named by its absolute path, in the box as well.
+void OpenFileOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QString& path);
+void OpenAddressOrTell(Shell& shell, Dialogs& dialogs, QWidget* owner, const QUrl& address);
 
 // The information box's text for a target the desktop could not open.
 QString CannotOpenText(const QString& target);
 
 // Opens a page of the help installed beside the program (`page` is a file
-// name inside help/, e.g. "index.html" or "upload.html"); when
-// help/index.html or the page is missing, shows the "could not be found"
-// notice instead; a failed open is told as OpenOrTell does.
+// name inside help/, e.g. "index.html" or "upload.html") as a local file;
+// when help/index.html or the page is missing, shows the "could not be
+// found" notice instead; a failed open is told as OpenFileOrTell does.
 void OpenHelpPage(const Services& services, QWidget* owner, const QString& page);
 
 // The per-user key on QSettings in native format: the registry on Windows,

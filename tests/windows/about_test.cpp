@@ -123,6 +123,7 @@ TEST_F(AboutBoxTest, ClickingTheLinksOpensThemWithTheBoxAsOwner)
 
     EXPECT_EQ(shell.opened,
               QStringList({FromCore(ProductWebsite()), "mailto:" + FromCore(AuthorEmail())}));
+    EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>({FakeShell::Address, FakeShell::Address}));
     EXPECT_EQ(shell.owners, std::vector<QWidget*>({about.get(), about.get()}));
     EXPECT_TRUE(dialogs.shown.empty());
 }

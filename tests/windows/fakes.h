@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -89,19 +90,37 @@ private:
     }
 };
 
-// Records what the shell was asked to open; with `fails` set it reports
-// every open as failed, as a desktop without a program for it does.
+// Records what the shell was asked to open, and whether as a local file or
+// as an address; with `fails` set it reports every open as failed, as a
+// desktop without a program for it does.
 class FakeShell : public zendrik::Shell {
 public:
-    bool Open(QWidget* owner, const QString& target) override
+    enum Kind { File, Address };
+
+    bool OpenFile(QWidget* owner, const QString& path) override
+    {
+        return Record(File, path, owner);
+    }
+    bool OpenAddress(QWidget* owner, const QUrl& address) override
+    {
+        return Record(Address, address.toString(), owner);
+    }
+
+    // In the order asked: the path or the address, how it was opened, and
+    // the owner window.
+    QStringList opened;
+    std::vector<Kind> kinds;
+    std::vector<QWidget*> owners;
+    bool fails = false;
+
+private:
+    bool Record(Kind kind, const QString& target, QWidget* owner)
     {
         opened.push_back(target);
+        kinds.push_back(kind);
         owners.push_back(owner);
         return !fails;
     }
-    QStringList opened;
-    std::vector<QWidget*> owners;
-    bool fails = false;
 };
 
 // The program's application object, whose error box the tests' dialogs answer.

@@ -3,6 +3,7 @@
 // close leaves in the album.
 
 #include "wizardfixture.h"
+#include "workingfolder.h"
 
 #include "HyperLbl.h"
 #include "album/scriptedprompt.h"
@@ -241,7 +242,39 @@ TEST_F(RunTest, ViewFinishedAlbumOpensTheIndexPage)
     wizard->Button1->click();
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], QString::fromStdString(AlbumFolder() + "/index.html"));
+    EXPECT_EQ(shell.kinds[0], FakeShell::File);
     EXPECT_EQ(shell.owners[0], wizard.get());
+}
+
+TEST_F(RunTest, ViewFinishedAlbumOpensAFileWhateverTheOutputFolderLooksLike)
+{
+    // An album file can name any output folder; one named like an address is
+    // folders in the working folder, and its page is opened from there.
+    AddPhoto("a.jpg");
+    WorkingFolder inWork(work.Path());
+    const std::string cwd = WorkingFolder::Current();
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://attacker.example/x", "/http:/attacker.example/x/Trip/index.html"},
+        {"mailto:someone@example.org", "/mailto:someone@example.org/Trip/index.html"},
+        {"relative/sites/", "/relative/sites/Trip/index.html"},
+    };
+    for (const auto& [output, page] : cases) {
+        SCOPED_TRACE(output);
+        album.SetOutputDirectory(output);
+        Open();
+        wizard->btnFinish->click();
+        RunTicks();
+        ASSERT_EQ(wizard->PageIndex(), 5);
+        shell.opened.clear();
+        shell.kinds.clear();
+        wizard->Button1->click();
+        ASSERT_EQ(shell.opened.size(), 1u);
+        EXPECT_EQ(shell.kinds[0], FakeShell::File);
+        EXPECT_EQ(shell.opened[0], QString::fromStdString(cwd + page));
+        EXPECT_TRUE(std::filesystem::is_regular_file(shell.opened[0].toStdString()))
+            << "the page opened is the one the run wrote";
+        CloseWizard();
+    }
 }
 
 TEST_F(RunTest, AFailingStepStopsTheRunWhereItIs)
@@ -357,6 +390,7 @@ TEST_F(RunTest, TheDonePageHelpLinkOpensTheUploadPage)
     wizard->HyperLabel1->clicked();
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_EQ(shell.opened[0], QString::fromStdString(programDir.File("help/upload.html")));
+    EXPECT_EQ(shell.kinds[0], FakeShell::File);
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 

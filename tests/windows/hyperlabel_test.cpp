@@ -107,6 +107,7 @@ TEST_F(HyperLabelTest, AClickOpensTheUrlOnceWithTheWindowAsOwner)
     Release(kOnLabel);
 
     EXPECT_EQ(shell.opened, QStringList{"http://www.zendrik.example/"});
+    EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>{FakeShell::Address});
     ASSERT_EQ(shell.owners.size(), 1u);
     EXPECT_EQ(shell.owners.front(), &host);
     EXPECT_EQ(Shown(), ColorFromWindows(clBlue)); // hover again

@@ -569,6 +569,7 @@ TEST_F(HelpTest, HelpContentsAndTheHelpButtonOpenTheHelpsFirstPage)
     Trigger("itmHelp");
     QTest::mouseClick(Find<QToolButton>("btnHelp"), Qt::LeftButton);
     EXPECT_EQ(shell.opened, QStringList({page, page}));
+    EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>({FakeShell::File, FakeShell::File}));
     EXPECT_EQ(shell.owners, std::vector<QWidget*>({window.get(), window.get()}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -603,6 +604,7 @@ TEST_F(HelpTest, WebsiteAndDonationOpenTheirAddresses)
     Trigger("itmWebsite");
     Trigger("itmDonation");
     EXPECT_EQ(shell.opened, QStringList({ProductWebsite(), DonationPage()}));
+    EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>({FakeShell::Address, FakeShell::Address}));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 

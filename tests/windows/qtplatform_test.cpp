@@ -7,6 +7,7 @@
 #include "qtplatform.h"
 #include "qtprinters.h"
 #include "tempdir.h"
+#include "workingfolder.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -440,24 +441,89 @@ TEST_F(FileDialogTest, EachDialogStartsInTheFolderLastChosenInIt)
 
 // ------------------------------------------- opening through the desktop
 
-TEST(OpenOrTell, ATargetTheDesktopCannotOpenIsToldOverTheOwner)
+TEST(OpenOrTell, FilesAndAddressesReachTheShellApartAndFailuresAreToldOverTheOwner)
 {
-    FakeShell shell;
-    FakeDialogs dialogs;
-    QWidget owner;
-    OpenOrTell(shell, dialogs, &owner, "http://www.zendrik.example/");
-    EXPECT_TRUE(dialogs.shown.empty());
+    TempDir work;
+    WorkingFolder inWork(work.Path());
+    const QString cwd = QString::fromStdString(WorkingFolder::Current());
+    struct Case {
+        const char* name;
+        std::function<void(Shell&, Dialogs&, QWidget*)> open;
+        FakeShell::Kind kind;
+        QString target; // as the shell gets it and the notice names it
+    };
+    const Case cases[] = {
+        {"an address",
+         [](Shell& shell, Dialogs& dialogs, QWidget* owner) {
+             OpenAddressOrTell(shell, dialogs, owner, QUrl("http://www.zendrik.example/"));
+         },
+         FakeShell::Address, "http://www.zendrik.example/"},
+        {"a mailto: address",
+         [](Shell& shell, Dialogs& dialogs, QWidget* owner) {
+             OpenAddressOrTell(shell, dialogs, owner, QUrl("mailto:authors@zendrik.example"));
+         },
+         FakeShell::Address, "mailto:authors@zendrik.example"},
+        {"an absolute file",
+         [](Shell& shell, Dialogs& dialogs, QWidget* owner) {
+             OpenFileOrTell(shell, dialogs, owner, "/opt/zendrik/help/index.html");
+         },
+         FakeShell::File, "/opt/zendrik/help/index.html"},
+        // A folder named like an address is still a folder, in the working
+        // folder where a run writes a relative output folder.
+        {"a relative file named like an address",
+         [](Shell& shell, Dialogs& dialogs, QWidget* owner) {
+             OpenFileOrTell(shell, dialogs, owner, "http://attacker.example/x/index.html");
+         },
+         FakeShell::File, cwd + "/http:/attacker.example/x/index.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool fails : {false, true}) {
+            FakeShell shell;
+            shell.fails = fails;
+            FakeDialogs dialogs;
+            QWidget owner;
+            c.open(shell, dialogs, &owner);
+            EXPECT_EQ(shell.opened, QStringList{c.target});
+            EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>{c.kind});
+            EXPECT_EQ(shell.owners, std::vector<QWidget*>{&owner});
+            if (!fails) {
+                EXPECT_TRUE(dialogs.shown.empty());
+                continue;
+            }
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].kind, "information");
+            EXPECT_EQ(dialogs.shown[0].text,
+                      "Zendrik could not open \"" + c.target + "\": no program is set up to open it.");
+            EXPECT_EQ(dialogs.shown[0].parent, &owner);
+        }
+    }
+}
 
-    shell.fails = true;
-    OpenOrTell(shell, dialogs, &owner, "/opt/zendrik/help/index.html");
-    EXPECT_EQ(shell.opened,
-              QStringList({"http://www.zendrik.example/", "/opt/zendrik/help/index.html"}));
-    EXPECT_EQ(shell.owners, std::vector<QWidget*>({&owner, &owner}));
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, "information");
-    EXPECT_EQ(dialogs.shown[0].text, "Zendrik could not open \"/opt/zendrik/help/index.html\": "
-                                     "no program is set up to open it.");
-    EXPECT_EQ(dialogs.shown[0].parent, &owner);
+TEST(LocalFileUrl, EveryPathBecomesAFileUrlInTheWorkingFolderWhenRelative)
+{
+    TempDir work;
+    WorkingFolder inWork(work.Path());
+    const QString cwd = QString::fromStdString(WorkingFolder::Current());
+    const std::pair<QString, QString> cases[] = {
+        {"http://attacker.example/x/Holiday/index.html",
+         cwd + "/http:/attacker.example/x/Holiday/index.html"},
+        {"mailto:someone@example.org", cwd + "/mailto:someone@example.org"},
+        {"file:///etc/passwd", cwd + "/file:/etc/passwd"},
+        {"Holiday/index.html", cwd + "/Holiday/index.html"},
+        {"/srv/sites//Holiday/index.html", "/srv/sites/Holiday/index.html"},
+        {"/srv/a b/#1?.html", "/srv/a b/#1?.html"},
+    };
+    for (const auto& [path, file] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(AbsoluteFilePath(path), file);
+        const QUrl url = LocalFileUrl(path);
+        EXPECT_EQ(url.scheme(), "file");
+        EXPECT_TRUE(url.host().isEmpty());
+        EXPECT_EQ(url.toLocalFile(), file);
+    }
+    EXPECT_EQ(LocalFileUrl("/srv/a b/#1?.html").toString(QUrl::FullyEncoded),
+              "file:///srv/a%20b/%231%3F.html");
 }
 
 TEST(OpenHelpPage, PagesOpenFromTheHelpFolderBesideTheProgram)
@@ -492,6 +558,7 @@ TEST(OpenHelpPage, PagesOpenFromTheHelpFolderBesideTheProgram)
         const QString page = QString::fromStdString(programDir.File(std::string("help/") + c.page));
         if (c.opens) {
             EXPECT_EQ(shell.opened, QStringList{page});
+            EXPECT_EQ(shell.kinds, std::vector<FakeShell::Kind>{FakeShell::File});
             EXPECT_EQ(shell.owners, std::vector<QWidget*>{&owner});
             EXPECT_TRUE(dialogs.shown.empty());
             // The desktop has no program for it.
