@@ -41,7 +41,7 @@ Widget* Named(Widget* widget, const char* name, const QRect& geometry)
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment = Qt::AlignLeft, bool fixedSize = true)
 {
-    auto* label = Named(new QLabel(text, parent), name, geometry);
+    auto* label = Named(PlainLabel(text, parent), name, geometry);
     label->setAlignment(alignment | Qt::AlignTop);
     if (!fixedSize)
         label->resize(label->sizeHint());

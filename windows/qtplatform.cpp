@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,18 +38,30 @@ const QString kCaption = QStringLiteral("Zendrik");
 const QString kHelpNotFound = QStringLiteral(
     "The help file for could not be found. Please re-install Zendrik to correct this problem.");
 
+// A message box whose text is shown as given, never guessed to be HTML.
+class PlainMessageBox : public QMessageBox {
+public:
+    PlainMessageBox(Icon icon, const QString& caption, const QString& text,
+                    StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, caption, QString(), buttons, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+};
+
 int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                    QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, kCaption, text, buttons, parent);
+    PlainMessageBox box(icon, kCaption, text, buttons, parent);
     return box.exec();
 }
 
 // The overwrite question tells the close box apart from its buttons: the
 // generator treats a closed box differently from an answer.
-class OverwriteBox : public QMessageBox {
+class OverwriteBox : public PlainMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    using PlainMessageBox::PlainMessageBox;
     bool ClosedByCloseBox() const { return FClosedByCloseBox; }
 
 protected:
@@ -58,7 +71,7 @@ protected:
         // close that comes before any click is the close box.
         if (clickedButton() == nullptr)
             FClosedByCloseBox = true;
-        QMessageBox::closeEvent(event);
+        PlainMessageBox::closeEvent(event);
     }
 
 private:
@@ -334,6 +347,14 @@ QFont LayoutFont(const QString& family, int pixelHeight, QFont::StyleHint fallba
     font.setPixelSize(pixelHeight);
     font.setStyleHint(fallback);
     return font;
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
 }
 
 void CenterOnDesktop(QWidget* window)

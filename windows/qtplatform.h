@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
 class QWidget;
 
@@ -26,7 +27,8 @@ class QWidget;
 namespace zendrik {
 
 // Message boxes and file dialogs. Every message box is captioned "Zendrik"
-// except the overwrite question, captioned "Warning".
+// except the overwrite question, captioned "Warning". Every box shows its
+// text exactly as given: a title or path that looks like HTML stays as typed.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -167,6 +169,10 @@ TColor ColorToWindows(const QColor& color);
 // picks the fallback where the system lacks the family.
 QFont LayoutFont(const QString& family, int pixelHeight,
                  QFont::StyleHint fallback = QFont::SansSerif);
+
+// A label that shows its text exactly as given. A plain QLabel guesses rich
+// text, and a title such as "Trip <b>2005</b>" would lose its tags.
+QLabel* PlainLabel(const QString& text, QWidget* parent);
 
 // Places a window of fixed size in the middle of its screen.
 void CenterOnDesktop(QWidget* window);

@@ -1,0 +1,162 @@
+// What the windows show: text from the user or a file exactly as typed.
+
+#include "about.h"
+#include "main.h"
+#include "modalscript.h"
+#include "qtprinters.h"
+#include "settings.h"
+#include "wizardfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace zendrik;
+
+namespace {
+
+// ---------------------------------------------------------- every window
+
+// The four windows of the program, made as the program makes them.
+class AllWindowsTest : public WizardTest {
+protected:
+    void MakeWindows()
+    {
+        Open();
+        main = std::make_unique<TfrmZendrik>(services, QStringList());
+        stylesheet = std::make_unique<TfrmSettings>(nullptr, settings, dialogs);
+        about = std::make_unique<TfrmAbout>(nullptr, shell, dialogs);
+    }
+
+    std::vector<std::pair<const char*, QWidget*>> Windows() const
+    {
+        return {{"main window", main.get()},
+                {"wizard", wizard.get()},
+                {"stylesheet dialog", stylesheet.get()},
+                {"About box", about.get()}};
+    }
+
+    std::unique_ptr<TfrmZendrik> main;
+    std::unique_ptr<TfrmSettings> stylesheet;
+    std::unique_ptr<TfrmAbout> about;
+};
+
+TEST_F(AllWindowsTest, EveryLabelShowsItsTextAsTyped)
+{
+    MakeWindows();
+    for (const auto& [name, window] : Windows()) {
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        EXPECT_FALSE(labels.isEmpty()) << name;
+        for (const QLabel* label : labels)
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << name << ": " << label->objectName().toStdString() << " \""
+                << label->text().toStdString() << "\"";
+    }
+}
+
+// ------------------------------------------------------ text as typed
+
+TEST_F(WizardTest, TheTitleMiniatureShowsTheTitleAsTyped)
+{
+    for (const char* title : {"Trip <b>2005</b>", "<i>Summer</i> & more", "a &lt; b"}) {
+        ASSERT_TRUE(Qt::mightBeRichText(title)) << title;
+        album.SetTitle(title);
+        Open();
+        wizard->btnNext->click();
+        auto* miniature = Find<QLabel>("lblPreviewTitle");
+        EXPECT_EQ(miniature->text(), title);
+        EXPECT_EQ(miniature->textFormat(), Qt::PlainText) << title;
+        CloseWizard();
+    }
+}
+
+// The wizard with the real message boxes.
+class WizardQuestionsTest : public WizardTest {
+protected:
+    void OpenWithRealBoxes()
+    {
+        tree = new FakeFolderTree(QString::fromStdString(treeStart));
+        wizard = std::make_unique<TfrmGenerate>(nullptr, realServices, tree);
+        wizard->LoadAlbum(album, settings);
+    }
+
+    QtDialogs realDialogs;
+    Services realServices{realDialogs, shell, registry, ProgramDirectory()};
+};
+
+struct SeenBox {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Reads the question as it shows and answers No.
+ModalScript::Step LookAndAnswerNo(SeenBox& seen)
+{
+    return [&seen](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr) << modal.metaObject()->className();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        seen = {label->text(), label->textFormat()};
+        box->button(QMessageBox::No)->click();
+    };
+}
+
+TEST_F(WizardQuestionsTest, QuestionsQuoteSchemeNamesAndFoldersAsTyped)
+{
+    const std::filesystem::path output = work.Path() / "a<b>b";
+    std::filesystem::create_directories(output / "Trip");
+    const QString folder = QString::fromStdString((output / "Trip").string());
+    album.SetTitle("Trip");
+    album.SetOutputDirectory(output.string());
+    AddPhoto("photo.jpg");
+
+    const QString name = "<i>Mine</i>";
+    auto saveTwice = [&] {
+        wizard->cmbSchemes->setEditText(name);
+        wizard->btnSaveScheme->click(); // a new name: appended without a question
+        wizard->btnSaveScheme->click();
+    };
+    auto deleteIt = [&] {
+        wizard->cmbSchemes->setEditText(name);
+        wizard->btnSaveScheme->click();
+        wizard->cmbSchemes->setCurrentIndex(wizard->cmbSchemes->count() - 1);
+        wizard->btnDelete->click();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString question;
+    };
+    const Case cases[] = {
+        {"overwrite a scheme", saveTwice,
+         "Are you sure you want to overwrite the colour scheme, '<i>Mine</i>'?"},
+        {"delete a scheme", deleteIt, "Are you sure you want to delete the scheme '<i>Mine</i>'?"},
+        {"an existing album folder", [&] { wizard->btnFinish->click(); },
+         "The output folder '" + folder
+             + "' already exists and may have files in it. Would you like to continue anyway?"},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the one default scheme.
+        std::filesystem::remove(programDir.Path() / "schemes.ini");
+        OpenWithRealBoxes();
+        SeenBox seen;
+        ModalScript script({LookAndAnswerNo(seen)});
+        c.act();
+        EXPECT_TRUE(script.Done()) << c.what;
+        EXPECT_EQ(seen.text, c.question) << c.what;
+        EXPECT_EQ(seen.format, Qt::PlainText) << c.what;
+        CloseWizard();
+    }
+}
+
+} // namespace
