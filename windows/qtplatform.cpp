@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 // The Qt resource file lives in a static library: nothing refers to its
 // object file, so the linker would drop it unless it is pulled in by name.
@@ -349,6 +351,24 @@ QFont LayoutFont(const QString& family, int pixelHeight, QFont::StyleHint fallba
     return font;
 }
 
+void SubstituteLayoutFonts()
+{
+    // Liberation Sans, Arial's metric twin, comes within a few pixels of
+    // Tahoma in the layouts' captions, also at the miniature pages' tiny
+    // sizes; the default sans-serif face is about a fifth wider. "MS Shell
+    // Dlg 2" is Tahoma wherever Tahoma is installed.
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString tahoma = QStringLiteral("Tahoma");
+    const std::pair<QString, QStringList> substitutes[] = {
+        {tahoma, {sans}},
+        {QStringLiteral("MS Shell Dlg 2"), {tahoma, sans}},
+        {QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")}},
+    };
+    for (const auto& [family, faces] : substitutes)
+        if (!QFontDatabase::hasFamily(family))
+            QFont::insertSubstitutions(family, faces);
+}
+
 QLabel* PlainLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -371,6 +391,7 @@ ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
     : QApplication(argc, argv), FDialogs(&dialogs)
 {
     InitZendrikResources();
+    SubstituteLayoutFonts();
     setApplicationName(QStringLiteral("Zendrik"));
     setOrganizationName(QStringLiteral("Zendrik"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zendrik.svg")));

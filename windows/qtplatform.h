@@ -165,10 +165,18 @@ inline constexpr TColor clRed = 0x0000FF;
 QColor ColorFromWindows(TColor color);
 TColor ColorToWindows(const QColor& color);
 
-// A font of a window layout, asked for by name and pixel height; the hint
-// picks the fallback where the system lacks the family.
+// A font of a window layout, asked for by name and pixel height. Where the
+// system lacks the family, the face SubstituteLayoutFonts names stands in;
+// the hint picks the fallback only where that is missing too.
 QFont LayoutFont(const QString& family, int pixelHeight,
                  QFont::StyleHint fallback = QFont::SansSerif);
+
+// The layouts are measured in Tahoma ("MS Shell Dlg 2" is the same face) and
+// Courier New. Where the system lacks one of them, a face of nearly the same
+// widths stands in for it, so that captions fit their controls: Liberation
+// Sans for Tahoma, Liberation Mono for Courier New (Debian's
+// fonts-liberation2). Run once at start, before any window is made.
+void SubstituteLayoutFonts();
 
 // A label that shows its text exactly as given. A plain QLabel guesses rich
 // text, and a title such as "Trip <b>2005</b>" would lose its tags.

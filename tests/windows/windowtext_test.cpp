@@ -1,4 +1,5 @@
-// What the windows show: text from the user or a file exactly as typed.
+// What the windows show: text from the user or a file exactly as typed, in
+// the layouts' faces or in the faces that stand in for them.
 
 #include "about.h"
 #include "main.h"
@@ -8,6 +9,8 @@
 #include "wizardfixture.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +26,32 @@
 using namespace zendrik;
 
 namespace {
+
+// ------------------------------------------------------------ layout faces
+
+TEST(LayoutFonts, AMissingFaceIsDrawnInAFaceOfItsWidths)
+{
+    const bool hasTahoma = QFontDatabase::hasFamily("Tahoma");
+    struct Case {
+        const char* family;
+        int pixels;
+        QFont::StyleHint hint;
+        QString standIn;
+    };
+    const Case cases[] = {
+        {"Tahoma", 11, QFont::SansSerif, "Liberation Sans"},
+        {"Tahoma", 7, QFont::SansSerif, "Liberation Sans"},
+        {"Tahoma", 4, QFont::SansSerif, "Liberation Sans"},
+        {"MS Shell Dlg 2", 11, QFont::SansSerif, hasTahoma ? "Tahoma" : "Liberation Sans"},
+        {"Courier New", 11, QFont::TypeWriter, "Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        const QFontInfo face(LayoutFont(c.family, c.pixels, c.hint));
+        const QString expected = QFontDatabase::hasFamily(c.family) ? c.family : c.standIn;
+        EXPECT_EQ(face.family(), expected) << c.family << " at " << c.pixels;
+        EXPECT_EQ(face.pixelSize(), c.pixels) << c.family;
+    }
+}
 
 // ---------------------------------------------------------- every window
 
