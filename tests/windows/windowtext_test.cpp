@@ -1,5 +1,6 @@
-// What the windows show: text from the user or a file exactly as typed, in
-// the layouts' faces or in the faces that stand in for them.
+// What the windows show: text from the user or a file exactly as typed, and
+// captions whole in the controls the layouts give them, drawn in the layouts'
+// faces or in the faces that stand in for them.
 
 #include "about.h"
 #include "main.h"
@@ -8,12 +9,15 @@
 #include "settings.h"
 #include "wizardfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,93 @@ TEST_F(AllWindowsTest, EveryLabelShowsItsTextAsTyped)
                 << name << ": " << label->objectName().toStdString() << " \""
                 << label->text().toStdString() << "\"";
     }
+}
+
+// Why a control does not show its caption whole; empty when it does.
+std::string CutCaption(const QWidget& widget)
+{
+    auto tooNarrow = [](int needed, int has) {
+        return "needs " + std::to_string(needed) + " pixels, has " + std::to_string(has);
+    };
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) {
+        if (label->text().isEmpty())
+            return {};
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height() ? "lines " + tooNarrow(needed, label->height()) : "";
+        }
+        const QSize needed = label->sizeHint();
+        if (needed.width() > label->width())
+            return tooNarrow(needed.width(), label->width());
+        if (needed.height() > label->height())
+            return "line " + tooNarrow(needed.height(), label->height());
+        return {};
+    }
+    if (qobject_cast<const QCheckBox*>(&widget) || qobject_cast<const QRadioButton*>(&widget)
+        || qobject_cast<const QComboBox*>(&widget)) {
+        const int needed = widget.sizeHint().width();
+        return needed > widget.width() ? tooNarrow(needed, widget.width()) : "";
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
+        // The style's least width for a button is no part of its caption.
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int needed = button->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+        return needed > button->width() ? tooNarrow(needed, button->width()) : "";
+    }
+    return {};
+}
+
+TEST_F(AllWindowsTest, EveryCaptionShowsWhole)
+{
+    MakeWindows();
+    for (const auto& [name, window] : Windows())
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            const std::string cut = CutCaption(*widget);
+            EXPECT_TRUE(cut.empty()) << name << ": " << widget->objectName().toStdString() << " "
+                                     << cut;
+        }
+}
+
+TEST_F(WizardTest, TheLayoutsPlacesHoldTheirCaptions)
+{
+    Open();
+    struct Case {
+        const char* name;
+        QRect place;
+    };
+    // Where a stand-in face fits, the layout's own places; Tahoma is a few
+    // pixels narrower still.
+    const Case cases[] = {
+        {"chkRatio", {176, 88, 201, 17}},
+        {"chkHomeLink", {176, 176, 185, 17}},
+        {"chkMainNavigation", {176, 24, 241, 17}},
+        {"chkThumbNavigation", {176, 48, 249, 17}},
+        {"chkNavLoop", {176, 72, 201, 17}},
+        {"rdoAbove", {176, 104, 257, 17}},
+        {"rdoBelow", {176, 128, 273, 17}},
+        {"cmbPhotoSize", {176, 176, 169, 21}},
+        {"chkPreserveRatio", {176, 200, 217, 17}},
+        {"chkFastResize", {176, 224, 313, 17}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Find<QWidget>(c.name)->geometry(), c.place) << c.name;
+
+    // The longest photo size, which the fallback face cut to "(Recommendec".
+    auto* sizes = Find<QComboBox>("cmbPhotoSize");
+    ASSERT_EQ(sizes->itemText(1), "640 x 480 (Recommended)");
+    EXPECT_LE(sizes->sizeHint().width(), sizes->width());
+
+    // The help link still ends where the layout ends it.
+    auto* help = Find<QLabel>("HyperLabel1");
+    EXPECT_EQ(help->geometry().right(), 296 + 186 - 1);
+    EXPECT_EQ(help->y(), 232);
+    // The photo miniature's caption keeps its width and shows every line.
+    auto* caption = Find<QLabel>("lblPreviewCaption");
+    EXPECT_EQ(caption->geometry().topLeft(), QPoint(16, 175));
+    EXPECT_EQ(caption->width(), 129);
+    EXPECT_GE(caption->height(), 32);
 }
 
 // ------------------------------------------------------ text as typed
