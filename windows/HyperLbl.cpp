@@ -17,6 +17,8 @@ THyperLabel::THyperLabel(QWidget* parent, Shell& shell, Dialogs& dialogs)
 
 THyperLabel::THyperLabel(QWidget* parent, Shell& shell) : QLabel(parent), FShell(shell)
 {
+    // Addresses and captions are shown as given, never guessed to be HTML.
+    setTextFormat(Qt::PlainText);
     // Whatever font the label starts with, as an underlined link.
     LinkFont scratch{font(), ColorFromWindows(clNavy)};
     scratch.font.setBold(false);

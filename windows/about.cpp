@@ -15,7 +15,7 @@ namespace {
 
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = PlainLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
     label->adjustSize();
@@ -63,7 +63,7 @@ TfrmAbout::TfrmAbout(QWidget* owner, Shell& shell, Dialogs& dialogs) : QDialog(o
     white.setColor(QPalette::Window, Qt::white);
     band->setPalette(white);
 
-    imgIcon = new QLabel(this);
+    imgIcon = PlainLabel(QString(), this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
     imgIcon->setGeometry(12, 12, 33, 33);
 

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zendrik {
 
 namespace {
@@ -41,7 +43,7 @@ Widget* Named(Widget* widget, const char* name, const QRect& geometry)
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
                   Qt::Alignment alignment = Qt::AlignLeft, bool fixedSize = true)
 {
-    auto* label = Named(new QLabel(text, parent), name, geometry);
+    auto* label = Named(PlainLabel(text, parent), name, geometry);
     label->setAlignment(alignment | Qt::AlignTop);
     if (!fixedSize)
         label->resize(label->sizeHint());
@@ -68,20 +70,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, cons
     return Named(new QLineEdit(text, parent), name, geometry);
 }
 
-// Where the layout's font is missing, the fallback may be wider: a caption
-// then widens its control rather than being cut off.
-template <typename Widget>
-Widget* WideEnough(Widget* widget)
-{
-    if (widget->sizeHint().width() > widget->width())
-        widget->resize(widget->sizeHint().width(), widget->height());
-    return widget;
-}
-
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
                      bool checked)
 {
-    auto* check = WideEnough(Named(new QCheckBox(text, parent), name, geometry));
+    auto* check = Named(new QCheckBox(text, parent), name, geometry);
     check->setChecked(checked);
     return check;
 }
@@ -93,10 +85,22 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     return Named(new QPushButton(text, parent), name, geometry);
 }
 
+// The width a control needs for its caption, where that is more than the
+// layout gives it; the layout's own width otherwise.
+int WidthNeeded(const QWidget* widget)
+{
+    return std::max(widget->width(), widget->sizeHint().width());
+}
+
 TColorBox* MakeColorBox(QWidget* parent, const char* name, const QRect& geometry, TColor color)
 {
     auto* box = Named(new TColorBox(parent), name, geometry);
     box->SetSelected(color);
+    // Qt's drop-down frames its entry with more room than the layout's
+    // colour box did: "Money Green" and "Medium Gray" need a few pixels more
+    // than the layout's width in any face. The box grows to the right, where
+    // its row is empty.
+    box->resize(WidthNeeded(box), box->height());
     return box;
 }
 
@@ -328,6 +332,13 @@ void TfrmGenerate::CreatePhotoPage(QWidget* page)
                        "eirmod tempor invidunt ut labore et dolore magna aliquyam."),
         QRect(16, 175, 129, 32), 7);
     lblPreviewCaption->setWordWrap(true);
+    // The layout's 32 pixels hold the caption's four lines at 8 pixels each.
+    // Qt starts every wrapped line on a whole pixel, so a stand-in face whose
+    // lines are a fraction above 8 pixels spaces them 9 apart: the caption
+    // then grows downwards by what its last line needs rather than cut it.
+    lblPreviewCaption->resize(lblPreviewCaption->width(),
+                              std::max(lblPreviewCaption->height(),
+                                       lblPreviewCaption->heightForWidth(lblPreviewCaption->width())));
     lblPhotoSize = MakeLabel(page, "lblPhotoSize", QStringLiteral("Photo Size:"),
                              QRect(176, 160, 54, 13), Qt::AlignLeft, false);
     chkThumbNavigation = MakeCheck(page, "chkThumbNavigation",
@@ -336,13 +347,11 @@ void TfrmGenerate::CreatePhotoPage(QWidget* page)
     chkMainNavigation = MakeCheck(page, "chkMainNavigation",
                                   QStringLiteral("Display Main Navigation Bar"),
                                   QRect(176, 24, 241, 17), true);
-    rdoAbove = WideEnough(
-        Named(new QRadioButton(QStringLiteral("Display Navigation Controls Above Photo"), page),
-              "rdoAbove", QRect(176, 104, 257, 17)));
+    rdoAbove = Named(new QRadioButton(QStringLiteral("Display Navigation Controls Above Photo"), page),
+                     "rdoAbove", QRect(176, 104, 257, 17));
     rdoAbove->setChecked(true);
-    rdoBelow = WideEnough(
-        Named(new QRadioButton(QStringLiteral("Display Navigation Controls Below Photo"), page),
-              "rdoBelow", QRect(176, 128, 273, 17)));
+    rdoBelow = Named(new QRadioButton(QStringLiteral("Display Navigation Controls Below Photo"), page),
+                     "rdoBelow", QRect(176, 128, 273, 17));
     chkNavLoop = MakeCheck(page, "chkNavLoop", QStringLiteral("Navigate in &Loop"),
                            QRect(176, 72, 201, 17), false);
     cmbPhotoSize = Named(new QComboBox(page), "cmbPhotoSize", QRect(176, 176, 169, 21));
@@ -405,9 +414,12 @@ void TfrmGenerate::CreateDonePage(QWidget* page)
     HyperLabel1->SetCurrentFont({linkFont, Qt::blue});
     HyperLabel1->SetHyperFont({linkFont, Qt::blue});
     HyperLabel1->SetPressedFont({linkFont, Qt::red});
-    // Grows to the left, so that it still ends where the layout puts its end.
-    int right = HyperLabel1->geometry().right();
-    WideEnough(HyperLabel1)->move(right + 1 - HyperLabel1->width(), HyperLabel1->y());
+    // The layout fits the link to its text in Tahoma; the stand-in face is a
+    // few pixels wider. The link grows to the left, so that it still ends
+    // where the layout ends it.
+    const int right = HyperLabel1->geometry().right();
+    const int width = WidthNeeded(HyperLabel1);
+    HyperLabel1->setGeometry(right + 1 - width, HyperLabel1->y(), width, HyperLabel1->height());
 
     Button1 = MakeButton(page, "Button1", QStringLiteral("View Finished Album"),
                          QRect(168, 104, 169, 25));

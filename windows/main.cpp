@@ -435,12 +435,12 @@ QWidget* TfrmZendrik::CreateEditPanel()
     panel->setFixedHeight(kEditInfoHeight);
     panel->hide();
 
-    auto* lblTitle = new QLabel(QStringLiteral("Photo Title:"), panel);
+    auto* lblTitle = PlainLabel(QStringLiteral("Photo Title:"), panel);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignRight | Qt::AlignTop);
     edtTitle = new QLineEdit(panel);
     edtTitle->setObjectName(QStringLiteral("edtTitle"));
-    auto* lblCaption = new QLabel(QStringLiteral("Photo Caption:"), panel);
+    auto* lblCaption = PlainLabel(QStringLiteral("Photo Caption:"), panel);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     lblCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     mmoCaption = new QPlainTextEdit(panel);
@@ -483,17 +483,16 @@ QWidget* TfrmZendrik::CreateTipsPanel()
     pnlTips->setPalette(colors);
     pnlTips->setAutoFillBackground(true);
 
-    auto* imgTip = new QLabel(pnlTips);
+    auto* imgTip = PlainLabel(QString(), pnlTips);
     imgTip->setObjectName(QStringLiteral("imgTip"));
     imgTip->setPixmap(Glyph(QStringLiteral("tip")).pixmap(16, 16));
-    auto* lblTipOfTheDay = new QLabel(QStringLiteral("Tip of the Day:"), pnlTips);
+    auto* lblTipOfTheDay = PlainLabel(QStringLiteral("Tip of the Day:"), pnlTips);
     lblTipOfTheDay->setObjectName(QStringLiteral("lblTipOfTheDay"));
     QFont bold = lblTipOfTheDay->font();
     bold.setBold(true);
     lblTipOfTheDay->setFont(bold);
-    lblTip = new QLabel(kErrorLoadingTips, pnlTips);
+    lblTip = PlainLabel(kErrorLoadingTips, pnlTips);
     lblTip->setObjectName(QStringLiteral("lblTip"));
-    lblTip->setTextFormat(Qt::PlainText);
     lblTip->setWordWrap(true);
     lblTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

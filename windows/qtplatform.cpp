@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <utility>
 
 // The Qt resource file lives in a static library: nothing refers to its
 // object file, so the linker would drop it unless it is pulled in by name.
@@ -37,18 +40,30 @@ const QString kCaption = QStringLiteral("Zendrik");
 const QString kHelpNotFound = QStringLiteral(
     "The help file for could not be found. Please re-install Zendrik to correct this problem.");
 
+// A message box whose text is shown as given, never guessed to be HTML.
+class PlainMessageBox : public QMessageBox {
+public:
+    PlainMessageBox(Icon icon, const QString& caption, const QString& text,
+                    StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, caption, QString(), buttons, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+    }
+};
+
 int ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                    QMessageBox::StandardButtons buttons)
 {
-    QMessageBox box(icon, kCaption, text, buttons, parent);
+    PlainMessageBox box(icon, kCaption, text, buttons, parent);
     return box.exec();
 }
 
 // The overwrite question tells the close box apart from its buttons: the
 // generator treats a closed box differently from an answer.
-class OverwriteBox : public QMessageBox {
+class OverwriteBox : public PlainMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    using PlainMessageBox::PlainMessageBox;
     bool ClosedByCloseBox() const { return FClosedByCloseBox; }
 
 protected:
@@ -58,7 +73,7 @@ protected:
         // close that comes before any click is the close box.
         if (clickedButton() == nullptr)
             FClosedByCloseBox = true;
-        QMessageBox::closeEvent(event);
+        PlainMessageBox::closeEvent(event);
     }
 
 private:
@@ -355,6 +370,32 @@ QFont LayoutFont(const QString& family, int pixelHeight, QFont::StyleHint fallba
     return font;
 }
 
+void SubstituteLayoutFonts()
+{
+    // Liberation Sans, Arial's metric twin, comes within a few pixels of
+    // Tahoma in the layouts' captions, also at the miniature pages' tiny
+    // sizes; the default sans-serif face is about a fifth wider. "MS Shell
+    // Dlg 2" is Tahoma wherever Tahoma is installed.
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString tahoma = QStringLiteral("Tahoma");
+    const std::pair<QString, QStringList> substitutes[] = {
+        {tahoma, {sans}},
+        {QStringLiteral("MS Shell Dlg 2"), {tahoma, sans}},
+        {QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")}},
+    };
+    for (const auto& [family, faces] : substitutes)
+        if (!QFontDatabase::hasFamily(family))
+            QFont::insertSubstitutions(family, faces);
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 void CenterOnDesktop(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -369,6 +410,7 @@ ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
     : QApplication(argc, argv), FDialogs(&dialogs)
 {
     InitZendrikResources();
+    SubstituteLayoutFonts();
     setApplicationName(QStringLiteral("Zendrik"));
     setOrganizationName(QStringLiteral("Zendrik"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/zendrik.svg")));

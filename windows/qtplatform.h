@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QPlainTextEdit;
 class QUrl;
 class QWidget;
@@ -27,7 +28,8 @@ class QWidget;
 namespace zendrik {
 
 // Message boxes and file dialogs. Every message box is captioned "Zendrik"
-// except the overwrite question, captioned "Warning".
+// except the overwrite question, captioned "Warning". Every box shows its
+// text exactly as given: a title or path that looks like HTML stays as typed.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -180,10 +182,22 @@ inline constexpr TColor clRed = 0x0000FF;
 QColor ColorFromWindows(TColor color);
 TColor ColorToWindows(const QColor& color);
 
-// A font of a window layout, asked for by name and pixel height; the hint
-// picks the fallback where the system lacks the family.
+// A font of a window layout, asked for by name and pixel height. Where the
+// system lacks the family, the face SubstituteLayoutFonts names stands in;
+// the hint picks the fallback only where that is missing too.
 QFont LayoutFont(const QString& family, int pixelHeight,
                  QFont::StyleHint fallback = QFont::SansSerif);
+
+// The layouts are measured in Tahoma ("MS Shell Dlg 2" is the same face) and
+// Courier New. Where the system lacks one of them, a face of nearly the same
+// widths stands in for it, so that captions fit their controls: Liberation
+// Sans for Tahoma, Liberation Mono for Courier New (Debian's
+// fonts-liberation2). Run once at start, before any window is made.
+void SubstituteLayoutFonts();
+
+// A label that shows its text exactly as given. A plain QLabel guesses rich
+// text, and a title such as "Trip <b>2005</b>" would lose its tags.
+QLabel* PlainLabel(const QString& text, QWidget* parent);
 
 // Places a window of fixed size in the middle of its screen.
 void CenterOnDesktop(QWidget* window);

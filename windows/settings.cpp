@@ -38,7 +38,7 @@ TfrmSettings::TfrmSettings(QWidget* owner, TGlobalSettings& settings, Dialogs& d
     setFont(LayoutFont(QStringLiteral("Tahoma"), 11));
     setFixedSize(464, 344);
 
-    Label1 = new QLabel(
+    Label1 = PlainLabel(
         QStringLiteral("The following is the Stylesheet template used to generate the styles for "
                        "your photo album. It is not recommended that you alter the stylesheet, "
                        "although if you are an advanced user, you may want to change it to your "

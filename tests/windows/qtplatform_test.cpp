@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace zendrik;
 
@@ -307,6 +309,38 @@ TEST(MessageBoxes, AreCaptionedZendrikWithTheirIconAndButtons)
     EXPECT_EQ(error.caption, "Zendrik");
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(error.buttons, QMessageBox::Ok);
+}
+
+TEST(MessageBoxes, ShowTheirTextAsTyped)
+{
+    // Each text starts with what Qt takes for HTML: a known tag, or an
+    // escaped "<" that a user typed to see one.
+    const QString texts[] = {"Trip <b>2005</b>", "Folder '/home/ann/<i>old</i>' exists.",
+                             "a &lt; b"};
+    QtDialogs dialogs;
+    const std::pair<const char*, std::function<void(const QString&)>> kinds[] = {
+        {"yes/no", [&](const QString& text) { dialogs.AskYesNo(nullptr, text); }},
+        {"information", [&](const QString& text) { dialogs.ShowInformation(nullptr, text); }},
+        {"error", [&](const QString& text) { dialogs.ShowError(nullptr, text); }},
+        {"overwrite", [&](const QString& text) { dialogs.AskOverwrite(nullptr, text); }},
+    };
+    for (const QString& text : texts) {
+        ASSERT_TRUE(Qt::mightBeRichText(text)) << text.toStdString();
+        for (const auto& [kind, ask] : kinds) {
+            QString shown;
+            Qt::TextFormat format = Qt::AutoText;
+            AnswerBox<bool>([&] { ask(text); return true; },
+                            [&](QMessageBox& box) {
+                                auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                                ASSERT_NE(label, nullptr);
+                                shown = label->text();
+                                format = label->textFormat();
+                                QTest::keyClick(&box, Qt::Key_Escape);
+                            });
+            EXPECT_EQ(format, Qt::PlainText) << kind << ": " << text.toStdString();
+            EXPECT_EQ(shown, text) << kind;
+        }
+    }
 }
 
 // ------------------------------------------------------ real file dialogs

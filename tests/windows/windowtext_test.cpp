@@ -1,0 +1,282 @@
+// What the windows show: text from the user or a file exactly as typed, and
+// captions whole in the controls the layouts give them, drawn in the layouts'
+// faces or in the faces that stand in for them.
+
+#include "about.h"
+#include "main.h"
+#include "modalscript.h"
+#include "qtprinters.h"
+#include "settings.h"
+#include "wizardfixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace zendrik;
+
+namespace {
+
+// ------------------------------------------------------------ layout faces
+
+TEST(LayoutFonts, AMissingFaceIsDrawnInAFaceOfItsWidths)
+{
+    const bool hasTahoma = QFontDatabase::hasFamily("Tahoma");
+    struct Case {
+        const char* family;
+        int pixels;
+        QFont::StyleHint hint;
+        QString standIn;
+    };
+    const Case cases[] = {
+        {"Tahoma", 11, QFont::SansSerif, "Liberation Sans"},
+        {"Tahoma", 7, QFont::SansSerif, "Liberation Sans"},
+        {"Tahoma", 4, QFont::SansSerif, "Liberation Sans"},
+        {"MS Shell Dlg 2", 11, QFont::SansSerif, hasTahoma ? "Tahoma" : "Liberation Sans"},
+        {"Courier New", 11, QFont::TypeWriter, "Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        const QFontInfo face(LayoutFont(c.family, c.pixels, c.hint));
+        const QString expected = QFontDatabase::hasFamily(c.family) ? c.family : c.standIn;
+        EXPECT_EQ(face.family(), expected) << c.family << " at " << c.pixels;
+        EXPECT_EQ(face.pixelSize(), c.pixels) << c.family;
+    }
+}
+
+// ---------------------------------------------------------- every window
+
+// The four windows of the program, made as the program makes them.
+class AllWindowsTest : public WizardTest {
+protected:
+    void MakeWindows()
+    {
+        Open();
+        main = std::make_unique<TfrmZendrik>(services, QStringList());
+        stylesheet = std::make_unique<TfrmSettings>(nullptr, settings, dialogs);
+        about = std::make_unique<TfrmAbout>(nullptr, shell, dialogs);
+    }
+
+    std::vector<std::pair<const char*, QWidget*>> Windows() const
+    {
+        return {{"main window", main.get()},
+                {"wizard", wizard.get()},
+                {"stylesheet dialog", stylesheet.get()},
+                {"About box", about.get()}};
+    }
+
+    std::unique_ptr<TfrmZendrik> main;
+    std::unique_ptr<TfrmSettings> stylesheet;
+    std::unique_ptr<TfrmAbout> about;
+};
+
+TEST_F(AllWindowsTest, EveryLabelShowsItsTextAsTyped)
+{
+    MakeWindows();
+    for (const auto& [name, window] : Windows()) {
+        const QList<QLabel*> labels = window->findChildren<QLabel*>();
+        EXPECT_FALSE(labels.isEmpty()) << name;
+        for (const QLabel* label : labels)
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << name << ": " << label->objectName().toStdString() << " \""
+                << label->text().toStdString() << "\"";
+    }
+}
+
+// Why a control does not show its caption whole; empty when it does.
+std::string CutCaption(const QWidget& widget)
+{
+    auto tooNarrow = [](int needed, int has) {
+        return "needs " + std::to_string(needed) + " pixels, has " + std::to_string(has);
+    };
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) {
+        if (label->text().isEmpty())
+            return {};
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height() ? "lines " + tooNarrow(needed, label->height()) : "";
+        }
+        const QSize needed = label->sizeHint();
+        if (needed.width() > label->width())
+            return tooNarrow(needed.width(), label->width());
+        if (needed.height() > label->height())
+            return "line " + tooNarrow(needed.height(), label->height());
+        return {};
+    }
+    if (qobject_cast<const QCheckBox*>(&widget) || qobject_cast<const QRadioButton*>(&widget)
+        || qobject_cast<const QComboBox*>(&widget)) {
+        const int needed = widget.sizeHint().width();
+        return needed > widget.width() ? tooNarrow(needed, widget.width()) : "";
+    }
+    if (auto* button = qobject_cast<const QPushButton*>(&widget)) {
+        // The style's least width for a button is no part of its caption.
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int needed = button->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+        return needed > button->width() ? tooNarrow(needed, button->width()) : "";
+    }
+    return {};
+}
+
+TEST_F(AllWindowsTest, EveryCaptionShowsWhole)
+{
+    MakeWindows();
+    for (const auto& [name, window] : Windows())
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            const std::string cut = CutCaption(*widget);
+            EXPECT_TRUE(cut.empty()) << name << ": " << widget->objectName().toStdString() << " "
+                                     << cut;
+        }
+}
+
+TEST_F(WizardTest, TheLayoutsPlacesHoldTheirCaptions)
+{
+    Open();
+    struct Case {
+        const char* name;
+        QRect place;
+    };
+    // Where a stand-in face fits, the layout's own places; Tahoma is a few
+    // pixels narrower still.
+    const Case cases[] = {
+        {"chkRatio", {176, 88, 201, 17}},
+        {"chkHomeLink", {176, 176, 185, 17}},
+        {"chkMainNavigation", {176, 24, 241, 17}},
+        {"chkThumbNavigation", {176, 48, 249, 17}},
+        {"chkNavLoop", {176, 72, 201, 17}},
+        {"rdoAbove", {176, 104, 257, 17}},
+        {"rdoBelow", {176, 128, 273, 17}},
+        {"cmbPhotoSize", {176, 176, 169, 21}},
+        {"chkPreserveRatio", {176, 200, 217, 17}},
+        {"chkFastResize", {176, 224, 313, 17}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Find<QWidget>(c.name)->geometry(), c.place) << c.name;
+
+    // The longest photo size, which the fallback face cut to "(Recommendec".
+    auto* sizes = Find<QComboBox>("cmbPhotoSize");
+    ASSERT_EQ(sizes->itemText(1), "640 x 480 (Recommended)");
+    EXPECT_LE(sizes->sizeHint().width(), sizes->width());
+
+    // The help link still ends where the layout ends it.
+    auto* help = Find<QLabel>("HyperLabel1");
+    EXPECT_EQ(help->geometry().right(), 296 + 186 - 1);
+    EXPECT_EQ(help->y(), 232);
+    // The photo miniature's caption keeps its width and shows every line.
+    auto* caption = Find<QLabel>("lblPreviewCaption");
+    EXPECT_EQ(caption->geometry().topLeft(), QPoint(16, 175));
+    EXPECT_EQ(caption->width(), 129);
+    EXPECT_GE(caption->height(), 32);
+}
+
+// ------------------------------------------------------ text as typed
+
+TEST_F(WizardTest, TheTitleMiniatureShowsTheTitleAsTyped)
+{
+    for (const char* title : {"Trip <b>2005</b>", "<i>Summer</i> & more", "a &lt; b"}) {
+        ASSERT_TRUE(Qt::mightBeRichText(title)) << title;
+        album.SetTitle(title);
+        Open();
+        wizard->btnNext->click();
+        auto* miniature = Find<QLabel>("lblPreviewTitle");
+        EXPECT_EQ(miniature->text(), title);
+        EXPECT_EQ(miniature->textFormat(), Qt::PlainText) << title;
+        CloseWizard();
+    }
+}
+
+// The wizard with the real message boxes.
+class WizardQuestionsTest : public WizardTest {
+protected:
+    void OpenWithRealBoxes()
+    {
+        tree = new FakeFolderTree(QString::fromStdString(treeStart));
+        wizard = std::make_unique<TfrmGenerate>(nullptr, realServices, tree);
+        wizard->LoadAlbum(album, settings);
+    }
+
+    QtDialogs realDialogs;
+    Services realServices{realDialogs, shell, registry, ProgramDirectory()};
+};
+
+struct SeenBox {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+// Reads the question as it shows and answers No.
+ModalScript::Step LookAndAnswerNo(SeenBox& seen)
+{
+    return [&seen](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr) << modal.metaObject()->className();
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        seen = {label->text(), label->textFormat()};
+        box->button(QMessageBox::No)->click();
+    };
+}
+
+TEST_F(WizardQuestionsTest, QuestionsQuoteSchemeNamesAndFoldersAsTyped)
+{
+    const std::filesystem::path output = work.Path() / "a<b>b";
+    std::filesystem::create_directories(output / "Trip");
+    const QString folder = QString::fromStdString((output / "Trip").string());
+    album.SetTitle("Trip");
+    album.SetOutputDirectory(output.string());
+    AddPhoto("photo.jpg");
+
+    const QString name = "<i>Mine</i>";
+    auto saveTwice = [&] {
+        wizard->cmbSchemes->setEditText(name);
+        wizard->btnSaveScheme->click(); // a new name: appended without a question
+        wizard->btnSaveScheme->click();
+    };
+    auto deleteIt = [&] {
+        wizard->cmbSchemes->setEditText(name);
+        wizard->btnSaveScheme->click();
+        wizard->cmbSchemes->setCurrentIndex(wizard->cmbSchemes->count() - 1);
+        wizard->btnDelete->click();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString question;
+    };
+    const Case cases[] = {
+        {"overwrite a scheme", saveTwice,
+         "Are you sure you want to overwrite the colour scheme, '<i>Mine</i>'?"},
+        {"delete a scheme", deleteIt, "Are you sure you want to delete the scheme '<i>Mine</i>'?"},
+        {"an existing album folder", [&] { wizard->btnFinish->click(); },
+         "The output folder '" + folder
+             + "' already exists and may have files in it. Would you like to continue anyway?"},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the one default scheme.
+        std::filesystem::remove(programDir.Path() / "schemes.ini");
+        OpenWithRealBoxes();
+        SeenBox seen;
+        ModalScript script({LookAndAnswerNo(seen)});
+        c.act();
+        EXPECT_TRUE(script.Done()) << c.what;
+        EXPECT_EQ(seen.text, c.question) << c.what;
+        EXPECT_EQ(seen.format, Qt::PlainText) << c.what;
+        CloseWizard();
+    }
+}
+
+} // namespace
