@@ -25,29 +25,10 @@ std::string OsName(std::string_view path)
     throw FileError(std::string(what) + " \"" + std::string(path) + "\". " + std::strerror(error));
 }
 
-// Closes a descriptor when the scope ends, however it ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : FFd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    int Get() const { return FFd; }
-    // Closes now so that a failing close can be reported.
-    int Close()
-    {
-        int result = ::close(FFd);
-        FFd = -1;
-        return result;
-    }
-
-private:
-    int FFd;
-};
+[[noreturn]] void FailNotRegular(const char* what, std::string_view path)
+{
+    throw FileError(std::string(what) + " \"" + std::string(path) + "\". Not a regular file");
+}
 
 void WriteAll(int fd, std::string_view bytes, std::string_view path)
 {
@@ -202,11 +183,43 @@ bool CreateDir(std::string_view path)
     return ::mkdir(OsName(path).c_str(), 0777) == 0;
 }
 
-std::string ReadWholeFile(std::string_view path)
+Descriptor::~Descriptor()
 {
-    Descriptor fd(::open(OsName(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+int Descriptor::Release()
+{
+    int fd = FFd;
+    FFd = -1;
+    return fd;
+}
+
+int Descriptor::Close()
+{
+    return ::close(Release());
+}
+
+Descriptor OpenRegularFile(std::string_view path)
+{
+    const std::string osName = OsName(path);
+    // The name's type first, so that a device is not even opened; then the
+    // type of what was opened, which the name may no longer have.
+    struct stat st {};
+    if (::stat(osName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        FailNotRegular("Cannot read file", path);
+    Descriptor fd(::open(osName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0)
         Fail("Cannot open file", path, errno);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        FailNotRegular("Cannot read file", path);
+    return fd;
+}
+
+std::string ReadWholeFile(std::string_view path)
+{
+    Descriptor fd = OpenRegularFile(path);
     std::string bytes;
     char buffer[65536];
     for (;;) {

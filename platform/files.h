@@ -42,7 +42,33 @@ bool DirectoryExists(std::string_view path);
 // Creates one folder level; false when that fails. The parent must exist.
 bool CreateDir(std::string_view path);
 
-// Whole-file reads and writes. Both throw FileError. WriteWholeFile writes in
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : FFd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : FFd(other.Release()) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor();
+    int Get() const { return FFd; }
+    // Hands the descriptor to a new owner; this one then closes nothing.
+    int Release();
+    // Closes now so that a failing close can be reported.
+    int Close();
+
+private:
+    int FFd;
+};
+
+// The file at `path` (its links followed) opened for reading, when it is a
+// regular file. Nothing waits: a FIFO without a writer cannot hold the
+// caller, and a pipe, device, socket or folder is refused at once, before it
+// is opened where it can be told by its name. Throws FileError, e.g.
+// Cannot open file "/srv/a.alb". No such file or directory
+// Cannot read file "/dev/zero". Not a regular file
+Descriptor OpenRegularFile(std::string_view path);
+
+// Whole-file reads and writes. Both throw FileError. ReadWholeFile reads only
+// a regular file, as OpenRegularFile opens it. WriteWholeFile writes in
 // place: a failure midway leaves a part of the new bytes, which suits files
 // that are made again on the next run.
 std::string ReadWholeFile(std::string_view path);

@@ -11,7 +11,9 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace zendrik;
 
@@ -84,8 +86,6 @@ TEST(Files, PathsInTheCodePageBecomeUtf8FileNames)
     EXPECT_EQ(files::ReadWholeFile(latin1Name), "x");
 }
 
-// ------------------------------------------------------------ ReplaceFile
-
 namespace fs = std::filesystem;
 
 std::set<std::string> Names(const fs::path& folder)
@@ -111,6 +111,46 @@ std::string ErrorOf(const std::function<void()>& action)
         return error.what();
     }
 }
+
+// A socket file, as a program listening there leaves it.
+void MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// A pipe without a writer would hold a reader for ever, an endless device
+// would fill its memory: both are refused before anything is read.
+TEST(Files, ReadingRefusesAnythingButARegularFileAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.File("zero"));
+    MakeSocket(dir.File("socket"));
+    fs::create_directory(dir.File("folder"));
+    for (std::string path : {dir.File("pipe"), dir.File("zero"), std::string("/dev/zero"), dir.File("socket"),
+                             dir.File("folder")}) {
+        SCOPED_TRACE(path);
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return ErrorOf([&] { files::ReadWholeFile(path); });
+        });
+        EXPECT_EQ(result, "Cannot read file \"" + path + "\". Not a regular file");
+    }
+    // Through a link, the file it names is read.
+    dir.Write("real", "bytes");
+    fs::create_symlink("real", dir.File("link"));
+    EXPECT_EQ(files::ReadWholeFile(dir.File("link")), "bytes");
+}
+
+// ------------------------------------------------------------ ReplaceFile
 
 TEST(ReplaceFile, GivesExactlyTheNewBytesAndLeavesNothingElse)
 {
