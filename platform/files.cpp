@@ -142,6 +142,36 @@ void FlushFolder(const std::string& folder)
         ::fsync(fd.Get());
 }
 
+enum class Durability { None, Flushed };
+
+// Puts a new file with `bytes` at `place`, in place of `old` when something
+// stands there (as lstat or stat saw it): a regular file passes on its mode
+// and owner; a folder is refused; anything else is simply replaced.
+void ReplaceEntry(const std::string& place, const struct stat* old, std::string_view path,
+                  std::string_view bytes, Durability durability)
+{
+    const bool replacesFile = old != nullptr && S_ISREG(old->st_mode);
+    if (old != nullptr && S_ISDIR(old->st_mode))
+        Fail("Cannot create file", path, EISDIR);
+    // The rename needs only the folder to be writable; a file the user may
+    // not write must stay refused.
+    if (replacesFile && ::faccessat(AT_FDCWD, place.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail("Cannot create file", path, errno);
+
+    const std::string folder = FolderOf(place);
+    TempFile temp(folder, path);
+    if (replacesFile)
+        KeepModeAndOwner(temp.Fd().Get(), *old, path);
+    WriteAll(temp.Fd().Get(), bytes, path);
+    if (durability == Durability::Flushed && ::fsync(temp.Fd().Get()) != 0)
+        Fail("Cannot write file", path, errno);
+    if (temp.Fd().Close() != 0)
+        Fail("Cannot write file", path, errno);
+    temp.RenameTo(place, path);
+    if (durability == Durability::Flushed)
+        FlushFolder(folder);
+}
+
 } // namespace
 
 bool IsDelimiter(char c)
@@ -238,37 +268,21 @@ std::string ReadWholeFile(std::string_view path)
 
 void WriteWholeFile(std::string_view path, std::string_view bytes)
 {
-    Descriptor fd(::open(OsName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.Get() < 0)
-        Fail("Cannot create file", path, errno);
-    WriteAll(fd.Get(), bytes, path);
-    if (fd.Close() != 0)
-        Fail("Cannot write file", path, errno);
+    // The place itself, never what a link there names.
+    const std::string place = OsName(path);
+    struct stat old {};
+    const bool exists = ::lstat(place.c_str(), &old) == 0;
+    ReplaceEntry(place, exists ? &old : nullptr, path, bytes, Durability::None);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes)
 {
-    std::string target = FollowLinks(OsName(path), path);
+    const std::string target = FollowLinks(OsName(path), path);
     struct stat old {};
-    bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        WriteWholeFile(path, bytes);
-        return;
-    }
-    // The rename needs only the folder to be writable; a file the user may
-    // not write must stay refused.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        Fail("Cannot create file", path, errno);
-
-    std::string folder = FolderOf(target);
-    TempFile temp(folder, path);
-    if (exists)
-        KeepModeAndOwner(temp.Fd().Get(), old, path);
-    WriteAll(temp.Fd().Get(), bytes, path);
-    if (::fsync(temp.Fd().Get()) != 0 || temp.Fd().Close() != 0)
-        Fail("Cannot write file", path, errno);
-    temp.RenameTo(target, path);
-    FlushFolder(folder);
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+        FailNotRegular("Cannot create file", path);
+    ReplaceEntry(target, exists ? &old : nullptr, path, bytes, Durability::Flushed);
 }
 
 } // namespace zendrik::files

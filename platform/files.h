@@ -67,11 +67,19 @@ private:
 // Cannot read file "/dev/zero". Not a regular file
 Descriptor OpenRegularFile(std::string_view path);
 
-// Whole-file reads and writes. Both throw FileError. ReadWholeFile reads only
-// a regular file, as OpenRegularFile opens it. WriteWholeFile writes in
-// place: a failure midway leaves a part of the new bytes, which suits files
-// that are made again on the next run.
+// Whole-file reads and writes; both throw FileError. ReadWholeFile reads only
+// a regular file, as OpenRegularFile opens it.
 std::string ReadWholeFile(std::string_view path);
+
+// Writes a file the program makes (the generated site), whose place is the
+// path itself: whatever stands there, a symbolic link, pipe, device or socket
+// included, is replaced by a new regular file, and nothing it pointed to is
+// opened or changed. The bytes go to a new file beside it that is renamed
+// over the place, so a failure midway leaves the old file. A regular file in
+// the place passes on its permission bits (and its owner, where the system
+// allows); one the user may not write is refused, and so is a folder.
+// Unlike ReplaceFile it does not wait for the disk: such files are made
+// again on the next run.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
 
 // Replaces the file at `path` with `bytes` so that, whatever fails, the file
@@ -86,8 +94,8 @@ void WriteWholeFile(std::string_view path, std::string_view bytes);
 //   allow the rename.
 // - The folder must let the user create the new file there.
 // - Other hard links to the old file keep the old bytes.
-// - A folder is refused; a device or pipe is written in place, as renaming
-//   would put a plain file where it was.
+// - Anything but a regular file (once links are followed) is refused: a
+//   folder, and a pipe, device or socket, which are never opened.
 void ReplaceFile(std::string_view path, std::string_view bytes);
 
 } // namespace zendrik::files
