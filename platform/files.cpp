@@ -120,14 +120,16 @@ private:
     std::optional<Descriptor> FFd;
 };
 
-// The new file takes the old one's place, so it takes its permission bits;
-// the owner only where the system allows (a user cannot give a file away,
-// and then the file becomes theirs). The bits come last: a change of owner
-// clears set-user-ID bits.
+// The new file takes the old one's place, so it takes its permission bits,
+// and its owner where the system allows. A user cannot give a file away, and
+// the file then becomes theirs, but it keeps its group when the user belongs
+// to that group, so that the others sharing it can still save it. The bits
+// come last: a change of owner clears set-user-ID bits.
 void KeepModeAndOwner(int fd, const struct stat& old, std::string_view path)
 {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the new file stays the user's.
+    constexpr uid_t kSameOwner = static_cast<uid_t>(-1);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, kSameOwner, old.st_gid) != 0) {
+        // Neither allowed: the new file stays the user's, in the user's group.
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         Fail("Cannot write file", path, errno);

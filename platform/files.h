@@ -76,8 +76,8 @@ std::string ReadWholeFile(std::string_view path);
 // included, is replaced by a new regular file, and nothing it pointed to is
 // opened or changed. The bytes go to a new file beside it that is renamed
 // over the place, so a failure midway leaves the old file. A regular file in
-// the place passes on its permission bits (and its owner, where the system
-// allows); one the user may not write is refused, and so is a folder.
+// the place passes on its permission bits, owner and group as ReplaceFile
+// keeps them; one the user may not write is refused, and so is a folder.
 // Unlike ReplaceFile it does not wait for the disk: such files are made
 // again on the next run.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
@@ -87,8 +87,8 @@ void WriteWholeFile(std::string_view path, std::string_view bytes);
 // new file in the same folder, are flushed to disk, and that file is renamed
 // over the old one. For documents the user keeps. Throws FileError naming
 // `path`, with the texts of WriteWholeFile, and then leaves nothing behind.
-// - The old file's permission bits are kept (and its owner, where the system
-//   allows).
+// - The old file's permission bits are kept, and its owner where the system
+//   allows; where it does not, its group, when the user belongs to it.
 // - A symbolic link stays a link: the file it finally names is replaced.
 // - A file the user may not write is refused, even where its folder would
 //   allow the rename.

@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,13 +102,22 @@ private:
     rlimit FOld{};
 };
 
+constexpr uid_t kNobody = 65534;
+
+// In a child run by root: becomes the user `uid` with the group `gid` and
+// the supplementary `groups`, none of which need a name on this system.
+// Returns false when that fails.
+inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {})
+{
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
 // In a child: root may write any file whatever its permission bits, so a
 // test of those runs as the user "nobody". Returns false when that fails.
 inline bool BecomeOrdinaryUser()
 {
     if (::geteuid() != 0)
         return true;
-    constexpr uid_t kNobody = 65534;
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-           ::setresuid(kNobody, kNobody, kNobody) == 0;
+    return BecomeUser(kNobody, kNobody);
 }

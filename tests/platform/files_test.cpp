@@ -327,6 +327,42 @@ TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
 }
 
+// A file that others of its group save too, owned by nobody: saved by
+// another member, it cannot stay nobody's, but it stays the group's, so that
+// nobody can still save it. Generated files are treated alike.
+TEST(ReplaceFile, AGroupSharedFileKeepsItsGroupWhenItsOwnerCannotBeKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other users";
+    constexpr gid_t kShared = 4242;
+    constexpr uid_t kMember = 4343;
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        dir.Write("shared.alb", "old");
+        ASSERT_EQ(::chown(dir.File("shared.alb").c_str(), kNobody, kShared), 0);
+        fs::permissions(dir.File("shared.alb"), fs::perms(0664));
+        auto saveAs = [&, write = write](uid_t user, const std::string& bytes) {
+            return RunInChild([&] {
+                if (!BecomeUser(user, user, {kShared}))
+                    return std::string("still root");
+                return ErrorOf([&] { write(dir.File("shared.alb"), bytes); });
+            });
+        };
+
+        EXPECT_EQ(saveAs(kMember, "by a member"), "none");
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File("shared.alb").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kMember);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+
+        EXPECT_EQ(saveAs(kNobody, "by its owner"), "none");
+        EXPECT_EQ(dir.Read("shared.alb"), "by its owner");
+    }
+}
+
 // ------------------------------------------------- files of the generated site
 
 // What may stand where a generated file goes: each is replaced by a new
