@@ -133,7 +133,9 @@ TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
              album.Load();
          }},
         {"save the album", "album.alb", "Cannot read file",
-         [&](const std::string& folder, TGlobalSettings&) { TAlbum(registry).SaveToFile(folder + "album.alb"); }},
+         [&](const std::string& folder, TGlobalSettings&) {
+             TAlbum(registry).SaveToFile(folder + "album.alb");
+         }},
         {"load the schemes", "schemes.ini", "Cannot read file",
          [](const std::string& folder, TGlobalSettings&) { TColourSchemes(folder + "schemes.ini").Load(); }},
         {"save the schemes", "schemes.ini", "Cannot read file",

@@ -378,7 +378,9 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
         {"nothing", [](const fs::path&, const fs::path&) {}},
         {"a file", [](const fs::path& place, const fs::path&) { std::ofstream(place) << "an older version"; }},
         {"a link to a file elsewhere",
-         [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "victim.txt", place); }},
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "victim.txt", place);
+         }},
         {"a link to that link",
          [](const fs::path& place, const fs::path& elsewhere) {
              fs::create_symlink(elsewhere / "victim.txt", elsewhere / "link");
@@ -390,9 +392,14 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
          [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "new.txt", place); }},
         {"a link to a folder",
          [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere, place); }},
-        {"a hard link", [](const fs::path& place, const fs::path& elsewhere) { fs::create_hard_link(elsewhere / "victim.txt", place); }},
-        {"a pipe without a reader", [](const fs::path& place, const fs::path&) { ::mkfifo(place.c_str(), 0600); }},
-        {"a link to a device", [](const fs::path& place, const fs::path&) { fs::create_symlink("/dev/null", place); }},
+        {"a hard link",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_hard_link(elsewhere / "victim.txt", place);
+         }},
+        {"a pipe without a reader",
+         [](const fs::path& place, const fs::path&) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }},
+        {"a link to a device",
+         [](const fs::path& place, const fs::path&) { fs::create_symlink("/dev/null", place); }},
         {"a socket", [](const fs::path& place, const fs::path&) { MakeSocket(place.string()); }},
     };
     for (const Case& c : cases) {
