@@ -107,8 +107,10 @@ void TAlbum::WriteStylesheet(const TGlobalSettings& settings) const
         for (std::string& line : lines)
             for (const auto& [placeholder, value] : values)
                 line = ReplaceAll(line, placeholder, value);
-        // Always replaced, whatever the overwrite answers of the phase say.
-        textlines::Save(GetAlbumDirectory() + files::PathDelimiter + kStylesheetFileName, lines);
+        // Always replaced, whatever the overwrite answers of the phase say;
+        // a generated file, so a link in its place is replaced too.
+        files::WriteWholeFile(GetAlbumDirectory() + files::PathDelimiter + kStylesheetFileName,
+                              textlines::Join(lines));
     } catch (const std::exception&) {
         // The user is told one fixed text, whatever went wrong.
         throw AlbumError("Couldn't generate stylesheet.");

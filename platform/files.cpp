@@ -25,29 +25,10 @@ std::string OsName(std::string_view path)
     throw FileError(std::string(what) + " \"" + std::string(path) + "\". " + std::strerror(error));
 }
 
-// Closes a descriptor when the scope ends, however it ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : FFd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    int Get() const { return FFd; }
-    // Closes now so that a failing close can be reported.
-    int Close()
-    {
-        int result = ::close(FFd);
-        FFd = -1;
-        return result;
-    }
-
-private:
-    int FFd;
-};
+[[noreturn]] void FailNotRegular(const char* what, std::string_view path)
+{
+    throw FileError(std::string(what) + " \"" + std::string(path) + "\". Not a regular file");
+}
 
 void WriteAll(int fd, std::string_view bytes, std::string_view path)
 {
@@ -139,14 +120,16 @@ private:
     std::optional<Descriptor> FFd;
 };
 
-// The new file takes the old one's place, so it takes its permission bits;
-// the owner only where the system allows (a user cannot give a file away,
-// and then the file becomes theirs). The bits come last: a change of owner
-// clears set-user-ID bits.
+// The new file takes the old one's place, so it takes its permission bits,
+// and its owner where the system allows. A user cannot give a file away, and
+// the file then becomes theirs, but it keeps its group when the user belongs
+// to that group, so that the others sharing it can still save it. The bits
+// come last: a change of owner clears set-user-ID bits.
 void KeepModeAndOwner(int fd, const struct stat& old, std::string_view path)
 {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the new file stays the user's.
+    constexpr uid_t kSameOwner = static_cast<uid_t>(-1);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, kSameOwner, old.st_gid) != 0) {
+        // Neither allowed: the new file stays the user's, in the user's group.
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0)
         Fail("Cannot write file", path, errno);
@@ -159,6 +142,36 @@ void FlushFolder(const std::string& folder)
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0)
         ::fsync(fd.Get());
+}
+
+enum class Durability { None, Flushed };
+
+// Puts a new file with `bytes` at `place`, in place of `old` when something
+// stands there (as lstat or stat saw it): a regular file passes on its mode
+// and owner; a folder is refused; anything else is simply replaced.
+void ReplaceEntry(const std::string& place, const struct stat* old, std::string_view path,
+                  std::string_view bytes, Durability durability)
+{
+    const bool replacesFile = old != nullptr && S_ISREG(old->st_mode);
+    if (old != nullptr && S_ISDIR(old->st_mode))
+        Fail("Cannot create file", path, EISDIR);
+    // The rename needs only the folder to be writable; a file the user may
+    // not write must stay refused.
+    if (replacesFile && ::faccessat(AT_FDCWD, place.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail("Cannot create file", path, errno);
+
+    const std::string folder = FolderOf(place);
+    TempFile temp(folder, path);
+    if (replacesFile)
+        KeepModeAndOwner(temp.Fd().Get(), *old, path);
+    WriteAll(temp.Fd().Get(), bytes, path);
+    if (durability == Durability::Flushed && ::fsync(temp.Fd().Get()) != 0)
+        Fail("Cannot write file", path, errno);
+    if (temp.Fd().Close() != 0)
+        Fail("Cannot write file", path, errno);
+    temp.RenameTo(place, path);
+    if (durability == Durability::Flushed)
+        FlushFolder(folder);
 }
 
 } // namespace
@@ -202,11 +215,43 @@ bool CreateDir(std::string_view path)
     return ::mkdir(OsName(path).c_str(), 0777) == 0;
 }
 
-std::string ReadWholeFile(std::string_view path)
+Descriptor::~Descriptor()
 {
-    Descriptor fd(::open(OsName(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+int Descriptor::Release()
+{
+    int fd = FFd;
+    FFd = -1;
+    return fd;
+}
+
+int Descriptor::Close()
+{
+    return ::close(Release());
+}
+
+Descriptor OpenRegularFile(std::string_view path)
+{
+    const std::string osName = OsName(path);
+    // The name's type first, so that a device is not even opened; then the
+    // type of what was opened, which the name may no longer have.
+    struct stat st {};
+    if (::stat(osName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        FailNotRegular("Cannot read file", path);
+    Descriptor fd(::open(osName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0)
         Fail("Cannot open file", path, errno);
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        FailNotRegular("Cannot read file", path);
+    return fd;
+}
+
+std::string ReadWholeFile(std::string_view path)
+{
+    Descriptor fd = OpenRegularFile(path);
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -225,37 +270,21 @@ std::string ReadWholeFile(std::string_view path)
 
 void WriteWholeFile(std::string_view path, std::string_view bytes)
 {
-    Descriptor fd(::open(OsName(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.Get() < 0)
-        Fail("Cannot create file", path, errno);
-    WriteAll(fd.Get(), bytes, path);
-    if (fd.Close() != 0)
-        Fail("Cannot write file", path, errno);
+    // The place itself, never what a link there names.
+    const std::string place = OsName(path);
+    struct stat old {};
+    const bool exists = ::lstat(place.c_str(), &old) == 0;
+    ReplaceEntry(place, exists ? &old : nullptr, path, bytes, Durability::None);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes)
 {
-    std::string target = FollowLinks(OsName(path), path);
+    const std::string target = FollowLinks(OsName(path), path);
     struct stat old {};
-    bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        WriteWholeFile(path, bytes);
-        return;
-    }
-    // The rename needs only the folder to be writable; a file the user may
-    // not write must stay refused.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        Fail("Cannot create file", path, errno);
-
-    std::string folder = FolderOf(target);
-    TempFile temp(folder, path);
-    if (exists)
-        KeepModeAndOwner(temp.Fd().Get(), old, path);
-    WriteAll(temp.Fd().Get(), bytes, path);
-    if (::fsync(temp.Fd().Get()) != 0 || temp.Fd().Close() != 0)
-        Fail("Cannot write file", path, errno);
-    temp.RenameTo(target, path);
-    FlushFolder(folder);
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
+        FailNotRegular("Cannot create file", path);
+    ReplaceEntry(target, exists ? &old : nullptr, path, bytes, Durability::Flushed);
 }
 
 } // namespace zendrik::files

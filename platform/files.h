@@ -42,10 +42,44 @@ bool DirectoryExists(std::string_view path);
 // Creates one folder level; false when that fails. The parent must exist.
 bool CreateDir(std::string_view path);
 
-// Whole-file reads and writes. Both throw FileError. WriteWholeFile writes in
-// place: a failure midway leaves a part of the new bytes, which suits files
-// that are made again on the next run.
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : FFd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : FFd(other.Release()) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor();
+    int Get() const { return FFd; }
+    // Hands the descriptor to a new owner; this one then closes nothing.
+    int Release();
+    // Closes now so that a failing close can be reported.
+    int Close();
+
+private:
+    int FFd;
+};
+
+// The file at `path` (its links followed) opened for reading, when it is a
+// regular file. Nothing waits: a FIFO without a writer cannot hold the
+// caller, and a pipe, device, socket or folder is refused at once, before it
+// is opened where it can be told by its name. Throws FileError, e.g.
+// Cannot open file "/srv/a.alb". No such file or directory
+// Cannot read file "/dev/zero". Not a regular file
+Descriptor OpenRegularFile(std::string_view path);
+
+// Whole-file reads and writes; both throw FileError. ReadWholeFile reads only
+// a regular file, as OpenRegularFile opens it.
 std::string ReadWholeFile(std::string_view path);
+
+// Writes a file the program makes (the generated site), whose place is the
+// path itself: whatever stands there, a symbolic link, pipe, device or socket
+// included, is replaced by a new regular file, and nothing it pointed to is
+// opened or changed. The bytes go to a new file beside it that is renamed
+// over the place, so a failure midway leaves the old file. A regular file in
+// the place passes on its permission bits, owner and group as ReplaceFile
+// keeps them; one the user may not write is refused, and so is a folder.
+// Unlike ReplaceFile it does not wait for the disk: such files are made
+// again on the next run.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
 
 // Replaces the file at `path` with `bytes` so that, whatever fails, the file
@@ -53,15 +87,15 @@ void WriteWholeFile(std::string_view path, std::string_view bytes);
 // new file in the same folder, are flushed to disk, and that file is renamed
 // over the old one. For documents the user keeps. Throws FileError naming
 // `path`, with the texts of WriteWholeFile, and then leaves nothing behind.
-// - The old file's permission bits are kept (and its owner, where the system
-//   allows).
+// - The old file's permission bits are kept, and its owner where the system
+//   allows; where it does not, its group, when the user belongs to it.
 // - A symbolic link stays a link: the file it finally names is replaced.
 // - A file the user may not write is refused, even where its folder would
 //   allow the rename.
 // - The folder must let the user create the new file there.
 // - Other hard links to the old file keep the old bytes.
-// - A folder is refused; a device or pipe is written in place, as renaming
-//   would put a plain file where it was.
+// - Anything but a regular file (once links are followed) is refused: a
+//   folder, and a pipe, device or socket, which are never opened.
 void ReplaceFile(std::string_view path, std::string_view bytes);
 
 } // namespace zendrik::files

@@ -624,25 +624,14 @@ using File = std::unique_ptr<std::FILE, CloseFile>;
     throw files::FileError(std::string(what) + " \"" + path + "\". " + reason);
 }
 
-// The file opened for reading, when it is a regular file. Opened without
-// waiting, so that a FIFO without a writer cannot hold the caller; its type
-// is then checked on what was opened, not on the name.
+// The file opened for reading as a stream, when it is a regular file.
 File OpenRegularFile(const std::string& path)
 {
-    const int fd = ::open(files::ToOsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    files::Descriptor fd = files::OpenRegularFile(path);
+    std::FILE* file = ::fdopen(fd.Get(), "rb");
+    if (file == nullptr)
         FailOpening("Cannot open file", path, std::strerror(errno));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        FailOpening("Cannot read file", path, "Not a regular file");
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        FailOpening("Cannot open file", path, std::strerror(error));
-    }
+    fd.Release(); // the stream closes it now
     return File(file);
 }
 

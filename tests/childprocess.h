@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <string>
 #include <sys/resource.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,13 +65,59 @@ inline void LimitFileSize(rlim_t bytes)
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// Ends the process (a child, or the test program itself) with SIGALRM
+// unless the scope is left within `seconds`, so that a call that would wait
+// for ever fails its test instead of holding it.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds) { ::alarm(seconds); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline() { ::alarm(0); }
+};
+
+// Lets the process's data grow by at most `bytes` beyond what it holds now,
+// while the scope lasts, so that a read without end fails soon instead of
+// filling the machine's memory. Counted from the present size, which a
+// sanitizer's shadow memory makes large; only the soft limit changes.
+class MemoryGrowthLimit {
+public:
+    explicit MemoryGrowthLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_DATA, &FOld);
+        std::ifstream status("/proc/self/status");
+        rlim_t heldKiB = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmData:", 0) == 0)
+                heldKiB = std::stoull(line.substr(7));
+        rlimit limit = FOld;
+        limit.rlim_cur = std::min(heldKiB * 1024 + bytes, FOld.rlim_max);
+        ::setrlimit(RLIMIT_DATA, &limit);
+    }
+    MemoryGrowthLimit(const MemoryGrowthLimit&) = delete;
+    MemoryGrowthLimit& operator=(const MemoryGrowthLimit&) = delete;
+    ~MemoryGrowthLimit() { ::setrlimit(RLIMIT_DATA, &FOld); }
+
+private:
+    rlimit FOld{};
+};
+
+constexpr uid_t kNobody = 65534;
+
+// In a child run by root: becomes the user `uid` with the group `gid` and
+// the supplementary `groups`, none of which need a name on this system.
+// Returns false when that fails.
+inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {})
+{
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+           ::setresuid(uid, uid, uid) == 0;
+}
+
 // In a child: root may write any file whatever its permission bits, so a
 // test of those runs as the user "nobody". Returns false when that fails.
 inline bool BecomeOrdinaryUser()
 {
     if (::geteuid() != 0)
         return true;
-    constexpr uid_t kNobody = 65534;
-    return ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-           ::setresuid(kNobody, kNobody, kNobody) == 0;
+    return BecomeUser(kNobody, kNobody);
 }

@@ -1,5 +1,6 @@
 #include "tips.h"
 
+#include "files.h"
 #include "inifile.h"
 
 #include <cstdint>
@@ -13,12 +14,23 @@ namespace {
 // The tips file is read with a buffer of 2048 characters, terminator included.
 constexpr size_t kMaxTipLength = 2047;
 
+// A tips file that cannot be read (a pipe or device in its place, say)
+// holds no tips, as a missing one does: every tip is the default text.
+IniDocument ReadTips(const std::string& fileName)
+{
+    try {
+        return IniDocument::Open(fileName);
+    } catch (const files::FileError&) {
+        return {};
+    }
+}
+
 } // namespace
 
 TTips::TTips(const std::string& fileName, int CurrentTip) : FFileName(fileName)
 {
     try {
-        IniDocument tips = IniDocument::Open(FFileName);
+        const IniDocument tips = ReadTips(FFileName);
         std::optional<std::string> count = tips.FindValue("Info", "Count");
         FCount = count ? ParseInteger(*count, /*allowBareX*/ true).value_or(0) : 0;
         FCurrent = CurrentTip;
@@ -37,7 +49,7 @@ std::string TTips::NextTip()
             next = 0;
         FCurrent = static_cast<int>(next);
 
-        IniDocument tips = IniDocument::Open(FFileName);
+        const IniDocument tips = ReadTips(FFileName);
         std::string tip = tips.ReadString("Tips", "Tip" + std::to_string(FCurrent),
                                           kDefaultTipText);
         if (tip.size() > kMaxTipLength)

@@ -15,8 +15,8 @@ public:
     // of the tip shown last (-1 when none was ever shown).
     TTips(const std::string& fileName, int CurrentTip);
 
-    // The text of the tip after the current one, wrapping to the first; empty
-    // when the file could not be read at all.
+    // The text of the tip after the current one, wrapping to the first; the
+    // default text when the file holds no such tip or cannot be read.
     std::string NextTip();
     int GetCurrentTip() const { return FCurrent; }
 

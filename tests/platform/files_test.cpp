@@ -11,7 +11,9 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace zendrik;
 
@@ -84,8 +86,6 @@ TEST(Files, PathsInTheCodePageBecomeUtf8FileNames)
     EXPECT_EQ(files::ReadWholeFile(latin1Name), "x");
 }
 
-// ------------------------------------------------------------ ReplaceFile
-
 namespace fs = std::filesystem;
 
 std::set<std::string> Names(const fs::path& folder)
@@ -111,6 +111,53 @@ std::string ErrorOf(const std::function<void()>& action)
         return error.what();
     }
 }
+
+// A socket file, as a program listening there leaves it.
+void MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// The two ways a whole file is written: documents and generated files.
+using Writer = void (*)(std::string_view path, std::string_view bytes);
+const std::pair<const char*, Writer> kWriters[] = {
+    {"ReplaceFile", files::ReplaceFile},
+    {"WriteWholeFile", files::WriteWholeFile},
+};
+
+// A pipe without a writer would hold a reader for ever, an endless device
+// would fill its memory: both are refused before anything is read.
+TEST(Files, ReadingRefusesAnythingButARegularFileAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.File("zero"));
+    MakeSocket(dir.File("socket"));
+    fs::create_directory(dir.File("folder"));
+    for (std::string path : {dir.File("pipe"), dir.File("zero"), std::string("/dev/zero"), dir.File("socket"),
+                             dir.File("folder")}) {
+        SCOPED_TRACE(path);
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return ErrorOf([&] { files::ReadWholeFile(path); });
+        });
+        EXPECT_EQ(result, "Cannot read file \"" + path + "\". Not a regular file");
+    }
+    // Through a link, the file it names is read.
+    dir.Write("real", "bytes");
+    fs::create_symlink("real", dir.File("link"));
+    EXPECT_EQ(files::ReadWholeFile(dir.File("link")), "bytes");
+}
+
+// ------------------------------------------------------------ ReplaceFile
 
 TEST(ReplaceFile, GivesExactlyTheNewBytesAndLeavesNothingElse)
 {
@@ -199,38 +246,46 @@ TEST(ReplaceFile, TheNewFileIsMadeBesideTheFileALinkNames)
     EXPECT_TRUE(fs::is_symlink(dir.File("album.alb")));
 }
 
+// Generated files too.
 TEST(ReplaceFile, AFileTheUserMayNotWriteIsRefusedAsBefore)
 {
-    TempDir dir;
-    // Only the file forbids writing: its folder would allow the rename.
-    fs::permissions(dir.Path(), fs::perms::all);
-    dir.Write("locked.alb", "old");
-    fs::permissions(dir.File("locked.alb"), fs::perms(0444));
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        // Only the file forbids writing: its folder would allow the rename.
+        fs::permissions(dir.Path(), fs::perms::all);
+        dir.Write("locked.alb", "old");
+        fs::permissions(dir.File("locked.alb"), fs::perms(0444));
 
-    std::string result = RunInChild([&] {
-        if (!BecomeOrdinaryUser())
-            return std::string("still root");
-        return ErrorOf([&] { files::ReplaceFile(dir.File("locked.alb"), "new"); });
-    });
-    EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
-    EXPECT_EQ(dir.Read("locked.alb"), "old");
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"locked.alb"});
+        std::string result = RunInChild([&, write = write] {
+            if (!BecomeOrdinaryUser())
+                return std::string("still root");
+            return ErrorOf([&] { write(dir.File("locked.alb"), "new"); });
+        });
+        EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
+        EXPECT_EQ(dir.Read("locked.alb"), "old");
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"locked.alb"});
+    }
 }
 
+// Generated files too.
 TEST(ReplaceFile, AFailedWriteLeavesTheOldFileByteForByte)
 {
-    TempDir dir;
-    const std::string old = "[Photographs]\r\nCount=1\r\nPhoto0=/a.jpg\r\n";
-    dir.Write("album.alb", old);
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string old = "[Photographs]\r\nCount=1\r\nPhoto0=/a.jpg\r\n";
+        dir.Write("album.alb", old);
 
-    // As on a full disk: the new bytes stop midway.
-    std::string result = RunInChild([&] {
-        LimitFileSize(4096);
-        return ErrorOf([&] { files::ReplaceFile(dir.File("album.alb"), std::string(10000, 'x')); });
-    });
-    EXPECT_EQ(result, "Cannot write file \"" + dir.File("album.alb") + "\". File too large");
-    EXPECT_EQ(dir.Read("album.alb"), old);
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"album.alb"});
+        // As on a full disk: the new bytes stop midway.
+        std::string result = RunInChild([&, write = write] {
+            LimitFileSize(4096);
+            return ErrorOf([&] { write(dir.File("album.alb"), std::string(10000, 'x')); });
+        });
+        EXPECT_EQ(result, "Cannot write file \"" + dir.File("album.alb") + "\". File too large");
+        EXPECT_EQ(dir.Read("album.alb"), old);
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"album.alb"});
+    }
 }
 
 TEST(ReplaceFile, FailuresNameTheFileAsWholeFileWritesDo)
@@ -245,20 +300,151 @@ TEST(ReplaceFile, FailuresNameTheFileAsWholeFileWritesDo)
     EXPECT_TRUE(Names(dir.Path()).empty());
 }
 
-TEST(ReplaceFile, APipeIsWrittenInPlace)
+TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
 {
     TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
-    int reader = ::open(dir.File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_EQ(::mkfifo(dir.File("unread").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.File("read").c_str(), 0600), 0);
+    const int reader = ::open(dir.File("read").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    fs::create_symlink("/dev/null", dir.File("device"));
+    MakeSocket(dir.File("socket"));
 
-    files::ReplaceFile(dir.File("pipe"), "through");
-    char buffer[16] = {};
-    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 7);
+    // Nothing may wait for a reader, and nothing reaches one.
+    for (const char* name : {"unread", "read", "device", "socket"}) {
+        SCOPED_TRACE(name);
+        const fs::file_type type = fs::symlink_status(dir.File(name)).type();
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            return ErrorOf([&] { files::ReplaceFile(dir.File(name), "never"); });
+        });
+        EXPECT_EQ(result, "Cannot create file \"" + dir.File(name) + "\". Not a regular file");
+        EXPECT_EQ(fs::symlink_status(dir.File(name)).type(), type);
+    }
+    char buffer[16];
+    EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0) << "no writer ever came";
     ::close(reader);
-    EXPECT_EQ(std::string(buffer), "through");
-    EXPECT_TRUE(fs::is_fifo(dir.File("pipe")));
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"pipe"});
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
+}
+
+// A file that others of its group save too, owned by nobody: saved by
+// another member, it cannot stay nobody's, but it stays the group's, so that
+// nobody can still save it. Generated files are treated alike.
+TEST(ReplaceFile, AGroupSharedFileKeepsItsGroupWhenItsOwnerCannotBeKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two other users";
+    constexpr gid_t kShared = 4242;
+    constexpr uid_t kMember = 4343;
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        dir.Write("shared.alb", "old");
+        ASSERT_EQ(::chown(dir.File("shared.alb").c_str(), kNobody, kShared), 0);
+        fs::permissions(dir.File("shared.alb"), fs::perms(0664));
+        auto saveAs = [&, write = write](uid_t user, const std::string& bytes) {
+            return RunInChild([&] {
+                if (!BecomeUser(user, user, {kShared}))
+                    return std::string("still root");
+                return ErrorOf([&] { write(dir.File("shared.alb"), bytes); });
+            });
+        };
+
+        EXPECT_EQ(saveAs(kMember, "by a member"), "none");
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.File("shared.alb").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kMember);
+        EXPECT_EQ(st.st_gid, kShared);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+
+        EXPECT_EQ(saveAs(kNobody, "by its owner"), "none");
+        EXPECT_EQ(dir.Read("shared.alb"), "by its owner");
+    }
+}
+
+// ------------------------------------------------- files of the generated site
+
+// What may stand where a generated file goes: each is replaced by a new
+// regular file, and whatever it pointed to in the folder "elsewhere" (which
+// holds victim.txt) stays as it was.
+TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& place, const fs::path& elsewhere)> plant;
+    };
+    const Case cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a file", [](const fs::path& place, const fs::path&) { std::ofstream(place) << "an older version"; }},
+        {"a link to a file elsewhere",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "victim.txt", place);
+         }},
+        {"a link to that link",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_symlink(elsewhere / "victim.txt", elsewhere / "link");
+             fs::create_symlink(elsewhere / "link", place);
+         }},
+        {"a relative link",
+         [](const fs::path& place, const fs::path&) { fs::create_symlink("../elsewhere/victim.txt", place); }},
+        {"a dangling link",
+         [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "new.txt", place); }},
+        {"a link to a folder",
+         [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere, place); }},
+        {"a hard link",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_hard_link(elsewhere / "victim.txt", place);
+         }},
+        {"a pipe without a reader",
+         [](const fs::path& place, const fs::path&) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }},
+        {"a link to a device",
+         [](const fs::path& place, const fs::path&) { fs::create_symlink("/dev/null", place); }},
+        {"a socket", [](const fs::path& place, const fs::path&) { MakeSocket(place.string()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir.Path() / "site");
+        fs::create_directory(dir.Path() / "elsewhere");
+        dir.Write("elsewhere/victim.txt", "victim");
+        const fs::path place = dir.Path() / "site" / "main.css";
+        c.plant(place, dir.Path() / "elsewhere");
+        const std::set<std::string> elsewhere = Names(dir.Path() / "elsewhere");
+
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            return ErrorOf([&] { files::WriteWholeFile(place.string(), "generated"); });
+        });
+        EXPECT_EQ(result, "none");
+        EXPECT_EQ(fs::symlink_status(place).type(), fs::file_type::regular);
+        EXPECT_EQ(dir.Read("site/main.css"), "generated");
+        EXPECT_EQ(Names(dir.Path() / "site"), std::set<std::string>{"main.css"});
+        EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
+        EXPECT_EQ(Names(dir.Path() / "elsewhere"), elsewhere);
+    }
+}
+
+// Site files may have been made readable to a web server; a new run keeps
+// that. A link's target lends nothing.
+TEST(WriteWholeFile, KeepsTheModeOfTheFileItReplaces)
+{
+    TempDir dir;
+    dir.Write("served.html", "old");
+    fs::permissions(dir.File("served.html"), fs::perms(0644));
+    dir.Write("target", "old");
+    fs::permissions(dir.File("target"), fs::perms(0644));
+    fs::create_symlink(dir.File("target"), dir.File("linked.html"));
+
+    std::string result = RunInChild([&] {
+        ::umask(077);
+        for (const char* name : {"served.html", "new.html", "linked.html"})
+            files::WriteWholeFile(dir.File(name), "page");
+        return std::to_string(static_cast<int>(Mode(dir.File("served.html")))) + " " +
+               std::to_string(static_cast<int>(Mode(dir.File("new.html")))) + " " +
+               std::to_string(static_cast<int>(Mode(dir.File("linked.html"))));
+    });
+    EXPECT_EQ(result, std::to_string(0644) + " " + std::to_string(0600) + " " + std::to_string(0600));
 }
 
 } // namespace

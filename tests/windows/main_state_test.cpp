@@ -1,6 +1,7 @@
 // The window's remembered state: placement, tool bar and tips in the
 // registry, and the Tip of the Day.
 
+#include "childprocess.h"
 #include "mainwindowfixture.h"
 
 #include <QGuiApplication>
@@ -9,8 +10,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace zendrik;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -300,16 +304,32 @@ TEST_F(WindowStateTest, TheTipsFileIsReadLikeTheProgramsOtherIniFiles)
     EXPECT_EQ(TipText(), "Changed");
 }
 
-TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesNoTipAndNoMessage)
+// Reading fails even for root: the memory of the process behind a link, a
+// pipe without a writer, an endless device behind a link. None holds the
+// window or fills its memory, and each counts as a file without tips.
+TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesTheDefaultTextAndNoMessage)
 {
-    // Reading this file fails even for root.
-    std::filesystem::create_symlink("/proc/self/mem", programDir.Path() / "tips.ini");
-    Store("Settings", "CurrentTip", "5");
-    Start();
-    EXPECT_EQ(TipText(), "");
-    EXPECT_TRUE(dialogs.shown.empty());
-    window.reset();
-    EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
+    const fs::path tips = programDir.Path() / "tips.ini";
+    const std::pair<const char*, std::function<void()>> plants[] = {
+        {"process memory", [&] { fs::create_symlink("/proc/self/mem", tips); }},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(tips.c_str(), 0600), 0); }},
+        {"endless device", [&] { fs::create_symlink("/dev/zero", tips); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        fs::remove(tips);
+        plant();
+        Store("Settings", "CurrentTip", "5");
+        const Deadline deadline(10);
+        const MemoryGrowthLimit memory(512 << 20);
+        Start();
+        EXPECT_EQ(TipText(), kErrorLoadingTips);
+        QTest::mouseClick(Find<QLabel>("lblNextTip"), Qt::LeftButton);
+        EXPECT_EQ(TipText(), kErrorLoadingTips);
+        EXPECT_TRUE(dialogs.shown.empty());
+        window.reset();
+        EXPECT_EQ(Stored("Settings", "CurrentTip"), "0");
+    }
 }
 
 // The two splitters resize their panes while dragged, but neither lets a

@@ -1,6 +1,7 @@
 // The main window's start, its album file commands, closing, and the help and
 // web commands.
 
+#include "childprocess.h"
 #include "mainwindowfixture.h"
 #include "modalscript.h"
 #include "qtprinters.h"
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace zendrik;
 
@@ -73,6 +75,27 @@ TEST_F(StartTest, AnExistingAlbumWhoseNameTheCodePageCannotHoldIsRefused)
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, "error");
     EXPECT_EQ(dialogs.shown[0].text, UnusableFileNameText(unusable));
+}
+
+// A pipe without a writer would hold the start for ever, an endless device
+// would fill the memory: both are refused at once with the error box.
+TEST_F(StartTest, AnArgumentThatIsNoRegularFileIsRefusedWithTheErrorBox)
+{
+    ASSERT_EQ(::mkfifo(dir.File("pipe.alb").c_str(), 0600), 0);
+    for (const std::string& fileName : {dir.File("pipe.alb"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(fileName);
+        dialogs.shown.clear();
+        {
+            const Deadline deadline(10);
+            const MemoryGrowthLimit memory(512 << 20);
+            Start({QString::fromStdString(fileName)});
+        }
+        ExpectFreshAlbum();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "error");
+        EXPECT_EQ(dialogs.shown[0].text,
+                  QString::fromStdString("Cannot read file \"" + fileName + "\". Not a regular file."));
+    }
 }
 
 TEST_F(StartTest, FirstArgumentNamingAnyExistingFileIsOpenedAsTheAlbum)
