@@ -26,9 +26,6 @@ namespace zendrik {
 
 namespace {
 
-enum Page { kAlbumPage, kIndexPage, kPhotoPage, kFinishPage, kGeneratingPage, kDonePage, kPageCount };
-
-
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name, const QRect& geometry)
 {

@@ -23,8 +23,6 @@ namespace zendrik {
 
 namespace {
 
-enum Page { kGeneratingPage = 4, kDonePage = 5 };
-
 const QString kNoPhotos = QStringLiteral("There are no photographs in this album to generate.");
 const QString kNoOutputDirectory =
     QStringLiteral("Please choose the folder to generate the album into.");
