@@ -173,7 +173,9 @@ void CenterOnDesktop(QWidget* window);
 
 // The application, whose event dispatch is the program's default error
 // handler: an exception that an event handler does not catch is shown in the
-// error box, and the program goes on.
+// error box, and the program goes on. Its dispatch also takes the text out
+// of an Alt chord that no access key or menu took, so that Alt with a letter
+// never types in any window; AltGr types as usual.
 class ZendrikApplication : public QApplication {
 public:
     ZendrikApplication(int& argc, char** argv, Dialogs& dialogs);
