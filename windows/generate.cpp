@@ -558,11 +558,11 @@ void TfrmGenerate::SetPageIndex(int index)
 
 void TfrmGenerate::notPagesPageChanged()
 {
-    btnPrevious->setEnabled(true);
-    btnNext->setEnabled(true);
+    EnableControl(btnPrevious, true);
+    EnableControl(btnNext, true);
     switch (notPages->currentIndex()) {
     case kAlbumPage:
-        btnPrevious->setEnabled(false);
+        EnableControl(btnPrevious, false);
         break;
     case kIndexPage:
         shpPreview->SetFill(colPage->SelectedColour());
@@ -570,8 +570,8 @@ void TfrmGenerate::notPagesPageChanged()
         SetFontColour(lblPreviewNavigation, colLink->SelectedColour());
         SetFontColour(lblPreviewTitle, colText->SelectedColour());
         lblPreviewTitle->setText(edtTitle->text());
-        lblHomePageURL->setEnabled(chkHomeLink->isChecked());
-        edtHomepageURL->setEnabled(chkHomeLink->isChecked());
+        EnableControl(lblHomePageURL, chkHomeLink->isChecked());
+        EnableControl(edtHomepageURL, chkHomeLink->isChecked());
         break;
     case kPhotoPage:
         for (QLabel* label : {lblNavPrev, lblNavIndex, lblNavNext})
@@ -581,15 +581,15 @@ void TfrmGenerate::notPagesPageChanged()
         shpPreview2->SetFill(colPage->SelectedColour());
         break;
     case kFinishPage:
-        btnNext->setEnabled(false);
+        EnableControl(btnNext, false);
         break;
     case kGeneratingPage:
-        btnPrevious->setEnabled(false);
-        btnNext->setEnabled(false);
+        EnableControl(btnPrevious, false);
+        EnableControl(btnNext, false);
         break;
     case kDonePage:
-        btnPrevious->setEnabled(false);
-        btnNext->setEnabled(false);
+        EnableControl(btnPrevious, false);
+        EnableControl(btnNext, false);
         FGenerating = false;
         break;
     }
@@ -633,8 +633,8 @@ void TfrmGenerate::SpinEditExit(QLineEdit* edit, TUpDown* spin)
 
 void TfrmGenerate::chkHomeLinkClick()
 {
-    lblHomePageURL->setEnabled(chkHomeLink->isChecked());
-    edtHomepageURL->setEnabled(chkHomeLink->isChecked());
+    EnableControl(lblHomePageURL, chkHomeLink->isChecked());
+    EnableControl(edtHomepageURL, chkHomeLink->isChecked());
     DrawIndexPreview();
 }
 

@@ -73,7 +73,7 @@ void TfrmGenerate::btnFinishClick()
     FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb");
 
     SetPageIndex(kGeneratingPage);
-    btnFinish->setEnabled(false);
+    EnableControl(btnFinish, false);
     FImageIndex = 0;
     FPageIndex = 0;
     pbImageProgress->setRange(0, count);

@@ -370,6 +370,17 @@ void CenterOnDesktop(QWidget* window)
     window->move(screen->geometry().center() - window->rect().center());
 }
 
+void EnableControl(QWidget* control, bool enabled)
+{
+    if (!enabled) {
+        QWidget* window = control->window();
+        QWidget* focus = window->focusWidget();
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            window->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
+}
+
 // ------------------------------------------------------- ZendrikApplication
 
 ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
