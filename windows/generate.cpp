@@ -28,9 +28,6 @@ namespace zendrik {
 
 namespace {
 
-enum Page { kAlbumPage, kIndexPage, kPhotoPage, kFinishPage, kGeneratingPage, kDonePage, kPageCount };
-
-
 template <typename Widget>
 Widget* Named(Widget* widget, const char* name, const QRect& geometry)
 {
@@ -573,11 +570,11 @@ void TfrmGenerate::SetPageIndex(int index)
 
 void TfrmGenerate::notPagesPageChanged()
 {
-    btnPrevious->setEnabled(true);
-    btnNext->setEnabled(true);
+    EnableControl(btnPrevious, true);
+    EnableControl(btnNext, true);
     switch (notPages->currentIndex()) {
     case kAlbumPage:
-        btnPrevious->setEnabled(false);
+        EnableControl(btnPrevious, false);
         break;
     case kIndexPage:
         shpPreview->SetFill(colPage->SelectedColour());
@@ -585,8 +582,8 @@ void TfrmGenerate::notPagesPageChanged()
         SetFontColour(lblPreviewNavigation, colLink->SelectedColour());
         SetFontColour(lblPreviewTitle, colText->SelectedColour());
         lblPreviewTitle->setText(edtTitle->text());
-        lblHomePageURL->setEnabled(chkHomeLink->isChecked());
-        edtHomepageURL->setEnabled(chkHomeLink->isChecked());
+        EnableControl(lblHomePageURL, chkHomeLink->isChecked());
+        EnableControl(edtHomepageURL, chkHomeLink->isChecked());
         break;
     case kPhotoPage:
         for (QLabel* label : {lblNavPrev, lblNavIndex, lblNavNext})
@@ -596,15 +593,15 @@ void TfrmGenerate::notPagesPageChanged()
         shpPreview2->SetFill(colPage->SelectedColour());
         break;
     case kFinishPage:
-        btnNext->setEnabled(false);
+        EnableControl(btnNext, false);
         break;
     case kGeneratingPage:
-        btnPrevious->setEnabled(false);
-        btnNext->setEnabled(false);
+        EnableControl(btnPrevious, false);
+        EnableControl(btnNext, false);
         break;
     case kDonePage:
-        btnPrevious->setEnabled(false);
-        btnNext->setEnabled(false);
+        EnableControl(btnPrevious, false);
+        EnableControl(btnNext, false);
         FGenerating = false;
         break;
     }
@@ -648,8 +645,8 @@ void TfrmGenerate::SpinEditExit(QLineEdit* edit, TUpDown* spin)
 
 void TfrmGenerate::chkHomeLinkClick()
 {
-    lblHomePageURL->setEnabled(chkHomeLink->isChecked());
-    edtHomepageURL->setEnabled(chkHomeLink->isChecked());
+    EnableControl(lblHomePageURL, chkHomeLink->isChecked());
+    EnableControl(edtHomepageURL, chkHomeLink->isChecked());
     DrawIndexPreview();
 }
 

@@ -79,6 +79,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The notebook's pages, by index.
+    enum Page {
+        kAlbumPage,
+        kIndexPage,
+        kPhotoPage,
+        kFinishPage,
+        kGeneratingPage,
+        kDonePage,
+        kPageCount
+    };
+
     // Layout.
     void CreateBanner();
     void CreateAlbumPage(QWidget* page);

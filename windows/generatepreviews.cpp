@@ -101,9 +101,8 @@ void TfrmGenerate::chkMainNavigationClick()
     LayoutPhotoPreview();
     bool enabled = preview::PlacementEnabled(chkMainNavigation->isChecked(),
                                              chkThumbNavigation->isChecked());
-    rdoAbove->setEnabled(enabled);
-    rdoBelow->setEnabled(enabled);
-    chkNavLoop->setEnabled(enabled);
+    for (QWidget* control : std::initializer_list<QWidget*>{rdoAbove, rdoBelow, chkNavLoop})
+        EnableControl(control, enabled);
     if (!enabled)
         chkNavLoop->setChecked(false);
 }

@@ -23,8 +23,6 @@ namespace zendrik {
 
 namespace {
 
-enum Page { kGeneratingPage = 4, kDonePage = 5 };
-
 const QString kNoPhotos = QStringLiteral("There are no photographs in this album to generate.");
 const QString kNoOutputDirectory =
     QStringLiteral("Please choose the folder to generate the album into.");
@@ -75,7 +73,7 @@ void TfrmGenerate::btnFinishClick()
     FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb");
 
     SetPageIndex(kGeneratingPage);
-    btnFinish->setEnabled(false);
+    EnableControl(btnFinish, false);
     FImageIndex = 0;
     FPageIndex = 0;
     pbImageProgress->setRange(0, count);

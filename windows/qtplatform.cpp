@@ -11,7 +11,10 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -119,6 +122,29 @@ QString RegistryKeyName(const std::string& subKey, const std::string& name)
         return FromCore(name);
     return FromCore(subKey) + QLatin1Char('/') + FromCore(name);
 }
+
+// A key press that would type the text of an Alt chord. Qt's edits insert
+// the letter of Alt+letter when no access key or menu took the chord; on the
+// desktop these windows follow, Alt with a letter never types. AltGr does
+// type: under X it comes as Qt's group switch, not as Alt, and Windows
+// reports it as Ctrl+Alt. An open menu reads the letter of Alt+letter as the
+// key of one of its items, so menus keep it.
+bool IsAltChordText(const QObject* receiver, const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !receiver->isWidgetType())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->modifiers().testFlag(Qt::AltModifier)
+           && !key->modifiers().testFlag(Qt::ControlModifier) && !key->text().isEmpty()
+           && !qobject_cast<const QMenu*>(receiver) && !qobject_cast<const QMenuBar*>(receiver);
+}
+
+// The same key press without its text: no edit inserts anything, while a
+// control that acts on the key itself still sees it.
+class KeyWithoutText : public QKeyEvent {
+public:
+    explicit KeyWithoutText(const QKeyEvent& key) : QKeyEvent(key) { m_text.clear(); }
+};
 
 } // namespace
 
@@ -404,6 +430,17 @@ void CenterOnDesktop(QWidget* window)
     window->move(screen->geometry().center() - window->rect().center());
 }
 
+void EnableControl(QWidget* control, bool enabled)
+{
+    if (!enabled) {
+        QWidget* window = control->window();
+        QWidget* focus = window->focusWidget();
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            window->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
+}
+
 // ------------------------------------------------------- ZendrikApplication
 
 ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
@@ -419,6 +456,12 @@ ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
 bool ZendrikApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (IsAltChordText(receiver, event)) {
+            KeyWithoutText key(*static_cast<QKeyEvent*>(event));
+            const bool handled = QApplication::notify(receiver, &key);
+            event->setAccepted(key.isAccepted());
+            return handled;
+        }
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         // The core's messages are in the code page.

@@ -202,9 +202,18 @@ QLabel* PlainLabel(const QString& text, QWidget* parent);
 // Places a window of fixed size in the middle of its screen.
 void CenterOnDesktop(QWidget* window);
 
+// Enables or disables a control. Qt hands the focus of a control that is
+// disabled to the next control in the tab order, often a button, which
+// Enter or Space would then press although the user never chose it. Here
+// the window itself takes the focus first: Enter then reaches only the
+// default button, and only while that is enabled.
+void EnableControl(QWidget* control, bool enabled);
+
 // The application, whose event dispatch is the program's default error
 // handler: an exception that an event handler does not catch is shown in the
-// error box, and the program goes on.
+// error box, and the program goes on. Its dispatch also takes the text out
+// of an Alt chord that no access key or menu took, so that Alt with a letter
+// never types in any window; AltGr types as usual.
 class ZendrikApplication : public QApplication {
 public:
     ZendrikApplication(int& argc, char** argv, Dialogs& dialogs);

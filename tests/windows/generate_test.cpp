@@ -366,6 +366,43 @@ TEST_F(WizardTest, EnterOnAFocusedButtonPressesThatButton)
     EXPECT_FALSE(wizard->isVisible());
 }
 
+// A button disabled under the focus hands it to no other button: however
+// Next and Previous were pressed, Enter and Space do nothing on the Finish
+// page, and Enter presses Next on the first page.
+TEST_F(WizardTest, EnterAndSpaceFollowThePageHoweverItWasReached)
+{
+    AddPhoto("a.jpg");
+    album.SetOutputDirectory(work.Str());
+    struct Case {
+        Press forward;
+        Press back;
+    } cases[] = {{Press::Mouse, Press::Mouse},     {Press::Mouse, Press::AccessKey},
+                 {Press::Enter, Press::AccessKey}, {Press::Space, Press::Mouse},
+                 {Press::AccessKey, Press::Enter}, {Press::AccessKey, Press::AccessKey}};
+    for (const Case& c : cases) {
+        const std::string row = Name(c.forward) + " then " + Name(c.back);
+        Open();
+        ShowActive();
+        wizard->edtTitle->setFocus();
+        for (int i = 0; i < 3; ++i)
+            PressButton(wizard->btnNext, c.forward);
+        ASSERT_EQ(wizard->PageIndex(), 3) << row;
+        TypeKey(Qt::Key_Return);
+        TypeKey(Qt::Key_Space);
+        EXPECT_EQ(wizard->PageIndex(), 3) << row;
+        EXPECT_TRUE(wizard->btnFinish->isEnabled()) << row;
+        EXPECT_TRUE(dialogs.shown.empty()) << row;
+        EXPECT_FALSE(std::filesystem::exists(album.GetAlbumDirectory())) << row;
+
+        for (int i = 0; i < 3; ++i)
+            PressButton(wizard->btnPrevious, c.back);
+        ASSERT_EQ(wizard->PageIndex(), 0) << row;
+        TypeKey(Qt::Key_Return);
+        EXPECT_EQ(wizard->PageIndex(), 1) << row;
+        CloseWizard();
+    }
+}
+
 // The wizard on the real folder tree.
 class RealTreeTest : public WizardTest {
 protected:

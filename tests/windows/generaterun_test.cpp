@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -193,6 +194,51 @@ TEST_F(RunTest, CancellingNamesThePhaseThatWasRunning)
         wizard->timGenerateTimer();
         EXPECT_FALSE(wizard->timGenerate->isActive());
         EXPECT_FALSE(album.GetSaved());
+        wizard.reset();
+    }
+}
+
+// However Finish was pressed, the run takes no Enter or Space as Cancel
+// until the user puts the focus on Cancel.
+TEST_F(RunTest, EnterCancelsARunOnlyOnceTheUserFocusedCancel)
+{
+    AddPhoto("a.jpg");
+    struct Case {
+        Press finish;
+        bool fromFinishPage; // else from the first page, the focus in the title
+    } cases[] = {{Press::Mouse, false},
+                 {Press::Enter, true},
+                 {Press::Space, false},
+                 {Press::AccessKey, false},
+                 {Press::AccessKey, true}};
+    for (const Case& c : cases) {
+        const std::string row = Name(c.finish) + (c.fromFinishPage ? " on the Finish page" : "");
+        std::filesystem::remove_all(AlbumFolder());
+        Open();
+        ShowActive();
+        // The run is held between two steps, so that it is still running
+        // when the keys come.
+        QObject::connect(wizard->btnFinish, &QPushButton::clicked, wizard->timGenerate,
+                         qOverload<>(&QTimer::stop));
+        wizard->edtTitle->setFocus();
+        if (c.fromFinishPage) {
+            for (int i = 0; i < 3; ++i)
+                wizard->btnNext->click();
+            wizard->edtOutputDirectory->setFocus();
+        }
+        PressButton(wizard->btnFinish, c.finish);
+        ASSERT_EQ(wizard->PageIndex(), 4) << row;
+
+        TypeKey(Qt::Key_Return);
+        TypeKey(Qt::Key_Space);
+        EXPECT_TRUE(wizard->isVisible()) << row;
+        EXPECT_EQ(wizard->lblGenerateImage->text(), "Preparing Images...") << row;
+
+        TypeKey(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), wizard->btnCancel) << row;
+        TypeKey(Qt::Key_Return);
+        EXPECT_FALSE(wizard->isVisible()) << row;
+        EXPECT_EQ(wizard->lblGenerateImage->text(), "Cancelling...") << row;
         wizard.reset();
     }
 }

@@ -10,14 +10,18 @@
 #include "workingfolder.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <gtest/gtest.h>
@@ -188,6 +192,72 @@ TEST(WindowsColours, AreBlueGreenRedFromTheHighByteDown)
     EXPECT_EQ(ColorFromWindows(0x02563412), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(ColorToWindows(QColor(0x12, 0x34, 0x56)), 0x563412);
     EXPECT_EQ(ColorToWindows(ColorFromWindows(0xC0FFEE)), 0xC0FFEE);
+}
+
+// ------------------------------------------------------------- focus
+
+namespace {
+
+void ActivateWindow(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+// Enter in a dialog reaches the default button, or a button the user put the
+// focus on. A control disabled under the focus hands it to its window, never
+// to the next button of the tab order, also while another window is active.
+TEST(EnableControl, ADisabledControlHandsTheFocusToItsWindowNotToTheNextButton)
+{
+    struct Case {
+        const char* focus;    // where the user put the focus
+        const char* disabled; // the control disabled
+        bool active;          // whether the dialog is the active window meanwhile
+        const char* after;    // where the focus is afterwards
+    } cases[] = {
+        {"btnOther", "btnOther", true, "dialog"},
+        {"btnOther", "btnOther", false, "dialog"},
+        {"edtText", "pnlText", true, "dialog"}, // the panel holding the edit
+        {"edtText", "btnOther", true, "edtText"},
+    };
+    for (const Case& c : cases) {
+        const std::string row = std::string(c.disabled) + (c.active ? "" : ", inactive");
+        QDialog dialog;
+        dialog.setObjectName("dialog");
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* panel = new QFrame;
+        panel->setObjectName("pnlText");
+        (new QVBoxLayout(panel))->addWidget(new QLineEdit);
+        panel->findChild<QLineEdit*>()->setObjectName("edtText");
+        layout->addWidget(panel);
+        // In this order in the tab chain: Beside follows Other.
+        for (const char* name : {"btnOther", "btnBeside", "btnDefault"}) {
+            auto* button = new QPushButton(QString::fromLatin1(name).mid(3));
+            button->setObjectName(name);
+            layout->addWidget(button);
+        }
+        auto* byDefault = dialog.findChild<QPushButton*>("btnDefault");
+        byDefault->setDefault(true);
+        QSignalSpy besideClicked(dialog.findChild<QPushButton*>("btnBeside"), &QPushButton::clicked);
+        QSignalSpy defaultClicked(byDefault, &QPushButton::clicked);
+        QWidget elsewhere;
+
+        ActivateWindow(dialog);
+        dialog.findChild<QWidget*>(c.focus)->setFocus(Qt::TabFocusReason);
+        if (!c.active)
+            ActivateWindow(elsewhere);
+        EnableControl(dialog.findChild<QWidget*>(c.disabled), false);
+        ActivateWindow(dialog);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : "nothing", c.after) << row;
+
+        QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
+        EXPECT_EQ(besideClicked.count(), 0) << row;
+        EXPECT_EQ(defaultClicked.count(), 1) << row;
+    }
 }
 
 // -------------------------------------------------------- real message boxes

@@ -11,6 +11,9 @@
 #include "registry.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -103,6 +106,60 @@ protected:
         auto* photo = album.GetPhotographs().Add(std::make_unique<zendrik::TPhotograph>());
         photo->SetFileName(work.File(name));
         return photo;
+    }
+
+    void ShowActive()
+    {
+        wizard->show();
+        wizard->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    }
+
+    // The ways a user presses a button: a click, Enter or Space once Tab has
+    // put the focus on it, or its access key from wherever the focus is.
+    enum class Press { Mouse, Enter, Space, AccessKey };
+    static std::string Name(Press how)
+    {
+        const char* names[] = {"click", "Enter", "Space", "access key"};
+        return names[static_cast<int>(how)];
+    }
+
+    static void PressButton(QPushButton* button, Press how)
+    {
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        switch (how) {
+        case Press::Mouse:
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        case Press::Enter:
+        case Press::Space:
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, how == Press::Enter ? Qt::Key_Return : Qt::Key_Space);
+            break;
+        case Press::AccessKey:
+            ASSERT_NE(KeyTarget(), nullptr);
+            QTest::keySequence(KeyTarget(), QKeySequence::mnemonic(button->text()));
+            break;
+        }
+        // An access key clicks a moment later, as the button shows itself
+        // pressed.
+        if (clicked.isEmpty()) {
+            EXPECT_TRUE(clicked.wait(1000)) << button->objectName().toStdString();
+        }
+    }
+
+    // A key as the user types it: to the focused control, or to the window
+    // when no control has the focus.
+    static void TypeKey(Qt::Key key)
+    {
+        ASSERT_NE(KeyTarget(), nullptr) << "no window takes keys";
+        QTest::keyClick(KeyTarget(), key);
+    }
+
+    static QWidget* KeyTarget()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()
+                                           : QApplication::activeWindow();
     }
 
     // Ticks as the timer would give them, while it is running.
