@@ -1,6 +1,6 @@
 #include "preparation.h"
 
-#include "albumclasses.h"
+#include "albumerror.h"
 
 #include <algorithm>
 #include <array>
