@@ -79,8 +79,8 @@ std::string GeneratedExtension(std::string_view sourcePath)
 
 void CheckImageSize(std::string_view name, ImageSize size)
 {
-    // The decoder's own limit on a source, 1 GiB of 32-bit pixels.
-    constexpr uint64_t kMaxPixels = (uint64_t{1} << 30) / sizeof(Color32);
+    // The decoder's own limit on a source.
+    constexpr uint64_t kMaxPixels = jpeg::kMaxImageBytes / sizeof(Color32);
     if (size.width <= 0 || size.height <= 0)
         return;
     if (static_cast<uint64_t>(size.width) > kMaxPixels / static_cast<uint64_t>(size.height))

@@ -42,11 +42,6 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "Bitmap32 pixels are B, G, R, A in memory only on little-endian machines");
 
-// Refuse images whose pixels would take more than this: before Decode
-// allocates them, and before a damaged header has a stream decode for
-// minutes what is not there.
-constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
-
 // Rows asked for per read call, and so the height of the decoding band: a
 // row of blocks with the usual sampling.
 constexpr int kRowsPerCall = 16;
@@ -166,11 +161,12 @@ public:
     WholeImageMemory(const WholeImageMemory&) = delete;
     WholeImageMemory& operator=(const WholeImageMemory&) = delete;
 
-    // Takes over libjpeg's whole-image arrays; after jpeg_create_decompress.
-    // The methods find this object through client_data, which nothing else
-    // may use.
-    void Install(j_common_ptr cinfo)
+    // Takes over libjpeg's whole-image arrays, refusing a mapping of more
+    // than `limit` bytes; after jpeg_create_decompress. The methods find this
+    // object through client_data, which nothing else may use.
+    void Install(j_common_ptr cinfo, uint64_t limit)
     {
+        FLimit = limit;
         jpeg_memory_mgr& mem = *cinfo->mem;
         FRequest = mem.request_virt_barray;
         FRealize = mem.realize_virt_arrays;
@@ -225,7 +221,7 @@ private:
         }
         rowStarts = (rowStarts + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
         // libjpeg's own words for more than its memory limit allows.
-        if (rowStarts + blocks > kMaxImageBytes)
+        if (rowStarts + blocks > FLimit)
             ERREXIT(cinfo, JERR_NO_BACKING_STORE);
         const auto bytes = static_cast<size_t>(rowStarts + blocks);
         void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -299,6 +295,7 @@ private:
     decltype(jpeg_memory_mgr::self_destruct) FSelfDestruct = nullptr;
     Array FArrays[kMaxArrays];
     int FCount = 0;
+    uint64_t FLimit = kMaxImageBytes;
     void* FMapping = nullptr;
     size_t FMappingBytes = 0;
 };
@@ -373,6 +370,7 @@ struct Input {
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     std::FILE* file = nullptr;
+    uint64_t maxImageBytes = kMaxImageBytes;
 };
 
 // Reads the header; false with the handler's message on failure.
@@ -383,11 +381,11 @@ bool ReadHeader(Decompressor& d, const Input& input)
         return false;
 
     jpeg_create_decompress(&cinfo);
-    d.wholeImage.Install(reinterpret_cast<j_common_ptr>(&cinfo));
+    d.wholeImage.Install(reinterpret_cast<j_common_ptr>(&cinfo), input.maxImageBytes);
     // libjpeg keeps a whole-image buffer in memory only as long as it fits
     // under this; beyond it, it would need a temporary file, which this
     // build of the library refuses with an error.
-    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+    cinfo.mem->max_memory_to_use = static_cast<long>(input.maxImageBytes);
     cinfo.progress = &d.progress;
     if (input.file != nullptr)
         cinfo.src = &d.fileSource.manager; // after creation, which clears the object
@@ -395,8 +393,10 @@ bool ReadHeader(Decompressor& d, const Input& input)
         jpeg_mem_src(&cinfo, input.data, input.size);
     jpeg_read_header(&cinfo, TRUE);
 
+    // Refused before Decode allocates the pixels, and before a damaged header
+    // has a stream decode for minutes what is not there.
     const uint64_t bytes = uint64_t{cinfo.image_width} * cinfo.image_height * 4;
-    if (bytes > kMaxImageBytes) {
+    if (bytes > input.maxImageBytes) {
         std::snprintf(d.handler.message, sizeof d.handler.message, "JPEG image too large (%u x %u pixels)",
                       cinfo.image_width, cinfo.image_height);
         return false;
@@ -658,9 +658,15 @@ void DecodeRows(std::string_view data, RowSink& sink)
 
 void DecodeFileRows(const std::string& path, RowSink& sink)
 {
+    DecodeFileRows(path, sink, kMaxImageBytes);
+}
+
+void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes)
+{
     File file = OpenRegularFile(path);
     Input input;
     input.file = file.get();
+    input.maxImageBytes = maxImageBytes;
     DecodeInput(input, sink);
 }
 

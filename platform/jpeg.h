@@ -34,6 +34,10 @@ struct Header {
 // libjpeg decodes at scale/8 of the full size, scale 1..8.
 inline constexpr int kFullScale = 8;
 
+// The most a decoding takes: an image of more 32-bit pixels than this, or a
+// whole-image buffer larger than this, is refused.
+inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
+
 // Receives a decoded image one row at a time.
 class RowSink {
 public:
@@ -61,10 +65,9 @@ Bitmap32 DecodeFile(const std::string& path);
 // ends the decoding, possibly after some rows. Whatever the sink throws is
 // passed on.
 //
-// Bounded whatever the data claims: an image of more than 1 GiB of 32-bit
-// pixels, one whose whole-image buffer would take libjpeg beyond 1 GiB, and
-// a progressive file of more than kMaxScans scans are refused with a
-// JpegError.
+// Bounded whatever the data claims: an image of more than kMaxImageBytes of
+// 32-bit pixels, one whose whole-image buffer would take more, and a
+// progressive file of more than kMaxScans scans are refused with a JpegError.
 void DecodeRows(std::string_view data, RowSink& sink);
 
 // DecodeRows streaming from a file, which is read 64 KiB at a time and never
@@ -72,6 +75,9 @@ void DecodeRows(std::string_view data, RowSink& sink);
 // or a socket is refused at once with files::FileError, as is a file that
 // cannot be opened.
 void DecodeFileRows(const std::string& path, RowSink& sink);
+// The same with a lower limit than kMaxImageBytes, for a caller that must
+// finish every file quickly (a fuzzer on a loaded machine).
+void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes);
 
 // More scans than any encoder's progressive script uses (libjpeg's own has
 // 10, 6 for grey): every scan is a pass over the whole coefficient buffer,

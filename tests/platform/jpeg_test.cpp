@@ -584,6 +584,26 @@ TEST(JpegDecode, CutOrDamagedAnywhereIsSafe)
     }
 }
 
+// A caller may set a lower limit than the program's own: an image of more
+// 32-bit pixels than it allows is refused before its first row.
+TEST(JpegDecodeFile, ALowerLimitRefusesLargerImages)
+{
+    TempDir dir;
+    dir.Write("photo.jpg", jpeg::Encode(Gradient(64, 48), 85));
+    constexpr uint64_t kPixelBytes = 64 * 48 * 4;
+    RowCounter within;
+    jpeg::DecodeFileRows(dir.File("photo.jpg"), within, kPixelBytes);
+    EXPECT_EQ(within.rows, 48);
+    RowCounter beyond;
+    try {
+        jpeg::DecodeFileRows(dir.File("photo.jpg"), beyond, kPixelBytes - 1);
+        ADD_FAILURE() << "decoded";
+    } catch (const jpeg::JpegError& e) {
+        EXPECT_STREQ(e.what(), "JPEG image too large (64 x 48 pixels)");
+    }
+    EXPECT_EQ(beyond.rows, 0);
+}
+
 // Only a regular file is read: anything else is refused at once, before a
 // FIFO without a writer could block or a device give bytes without end.
 TEST(JpegDecodeFile, OnlyRegularFilesAreRead)
