@@ -32,10 +32,10 @@
 #include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
+#include "libjpegfixture.h"
 #include "preparation.h"
 #include "registry.h"
 
-#include <jpeglib.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -316,55 +316,34 @@ StepRun RunStepApart(const Options& options, const std::vector<std::string>& pho
 constexpr int kSyntheticWidth = 8660;
 constexpr int kSyntheticHeight = 5774;
 
-// One row of a photo-like picture, R, G, B: smooth light and shade, some
-// texture, and a little grain, so that it costs about what a photo costs to
-// decode.
-void SyntheticRow(int y, unsigned& grain, std::vector<JSAMPLE>& row)
+// A photo-like picture, R, G, B: smooth light and shade, some texture, and
+// a little grain, so that it costs about what a photo costs to decode.
+std::vector<uint8_t> SyntheticSamples()
 {
-    const double shade = std::cos(y * 0.0011);
-    for (int x = 0; x < kSyntheticWidth; ++x) {
-        grain = grain * 1664525u + 1013904223u;
-        const double texture = 30 * std::sin(x * 0.021 + 3 * std::sin(y * 0.013)) * std::cos(y * 0.017);
-        const double noise = static_cast<int>(grain >> 28) - 7.5;
-        const double light = 100 + 60 * shade * std::sin(x * 0.0007) + texture + noise;
-        const double value[3] = {light + 40.0 * x / kSyntheticWidth, light, light + 50.0 * y / kSyntheticHeight};
-        for (int c = 0; c < 3; ++c)
-            row[static_cast<size_t>(3 * x + c)] = static_cast<JSAMPLE>(std::lround(std::clamp(value[c], 0.0, 255.0)));
+    std::vector<uint8_t> samples(static_cast<size_t>(kSyntheticWidth) * kSyntheticHeight * 3);
+    uint8_t* sample = samples.data();
+    unsigned grain = 1;
+    for (int y = 0; y < kSyntheticHeight; ++y) {
+        const double shade = std::cos(y * 0.0011);
+        for (int x = 0; x < kSyntheticWidth; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const double texture = 30 * std::sin(x * 0.021 + 3 * std::sin(y * 0.013)) * std::cos(y * 0.017);
+            const double noise = static_cast<int>(grain >> 28) - 7.5;
+            const double light = 100 + 60 * shade * std::sin(x * 0.0007) + texture + noise;
+            for (double value : {light + 40.0 * x / kSyntheticWidth, light, light + 50.0 * y / kSyntheticHeight})
+                *sample++ = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+        }
     }
+    return samples;
 }
 
 // The synthetic photo as a JPEG file at quality 90 with libjpeg's usual
 // 4:2:0 sampling; progressive with libjpeg's own script of scans.
 std::string SyntheticPhoto(bool progressive)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{}; // valid data: only running out of memory ends the bench
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kSyntheticWidth;
-    cinfo.image_height = kSyntheticHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> samples(static_cast<size_t>(kSyntheticWidth) * 3);
-    unsigned grain = 1;
-    for (int y = 0; y < kSyntheticHeight; ++y) {
-        SyntheticRow(y, grain, samples);
-        JSAMPROW row = samples.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
+    const Compression options{
+        .width = kSyntheticWidth, .height = kSyntheticHeight, .progressive = progressive, .quality = 90, .scans = {}};
+    return Compress(options, SyntheticSamples());
 }
 
 // Writes `count` copies of the synthetic photo into the folder.
