@@ -88,6 +88,29 @@ void CheckImageSize(std::string_view name, ImageSize size)
                          std::to_string(size.height) + " is too large.");
 }
 
+namespace {
+
+uint64_t Pixels(ImageSize size)
+{
+    return size.width > 0 && size.height > 0 ? uint64_t(size.width) * uint64_t(size.height) : 0;
+}
+
+} // namespace
+
+uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const ImageDemand> images)
+{
+    const ImageSize decoded{jpeg::ScaledSide(header.width, scale), jpeg::ScaledSide(header.height, scale)};
+    uint64_t bytes = jpeg::DecodingBytes(header, scale);
+    for (const ImageDemand& image : images) {
+        bytes += jpeg::EncodingBytes(image.size.width, image.size.height);
+        if (!image.streamed)
+            bytes += Pixels(image.size) * sizeof(Color32) +
+                     StretchStream::HeldBytes(decoded.width, decoded.height, image.size.width, image.size.height,
+                                              image.filter);
+    }
+    return bytes;
+}
+
 GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
     : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
 {
@@ -119,9 +142,8 @@ constexpr ReducedScale kNearestScales[] = {{1, 1, 1}, {2, 1, 1}, {4, 1, 1}};
 
 bool Covers(ImageSize source, ImageSize target, const ReducedScale& reduced)
 {
-    // libjpeg's scaled size, rounded up.
-    const int64_t width = (int64_t{source.width} * reduced.scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
-    const int64_t height = (int64_t{source.height} * reduced.scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    const int64_t width = jpeg::ScaledSide(source.width, reduced.scale);
+    const int64_t height = jpeg::ScaledSide(source.height, reduced.scale);
     return width * reduced.denominator >= reduced.numerator * target.width &&
            height * reduced.denominator >= reduced.numerator * target.height;
 }
@@ -147,11 +169,22 @@ ImageSize GeneratedImage::TargetFor(ImageSize source) const
     return FKeepRatio ? FitToBox(source, FBox) : FBox;
 }
 
-int GeneratedImage::ChooseScale(const jpeg::Header& header)
+int GeneratedImage::ScaleFor(const jpeg::Header& header) const
 {
     const ImageSize source{header.width, header.height};
-    FFullSource = source;
     return FOriginal ? jpeg::kFullScale : DecodeScaleFor(source, TargetFor(source), FFilter);
+}
+
+ImageDemand GeneratedImage::DemandFor(const jpeg::Header& header) const
+{
+    const ImageSize source{header.width, header.height};
+    return FOriginal ? ImageDemand{source, true, FFilter} : ImageDemand{TargetFor(source), false, FFilter};
+}
+
+int GeneratedImage::ChooseScale(const jpeg::Header& header)
+{
+    FFullSource = ImageSize{header.width, header.height};
+    return ScaleFor(header);
 }
 
 void GeneratedImage::Start(int sourceWidth, int sourceHeight)
