@@ -114,13 +114,9 @@ uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const
 GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
     : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
 {
-    Start(0, 0);
 }
 
-GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality)
-{
-    Start(0, 0);
-}
+GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality) {}
 
 namespace {
 
@@ -189,6 +185,7 @@ int GeneratedImage::ChooseScale(const jpeg::Header& header)
 
 void GeneratedImage::Start(int sourceWidth, int sourceHeight)
 {
+    FStarted = true;
     // The stream draws into FImage: gone before FImage is remade.
     FStretch.reset();
     FWriter.reset();
@@ -215,6 +212,8 @@ void GeneratedImage::PushRow(const Color32* row)
 
 std::string GeneratedImage::Finish()
 {
+    if (!FStarted)
+        Start(0, 0);
     return FOriginal ? FWriter->Finish() : jpeg::Encode(FImage, FQuality);
 }
 

@@ -68,7 +68,8 @@ uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const
 // row: the source fitted into a box (keepRatio) or stretched onto it, or the
 // source at its own size. Until Start, and after Start(0, 0), it is the image
 // of a source without pixels: 0 x 0 when fitted or at the source's size,
-// black of the box's size when stretched.
+// black of the box's size when stretched. It takes its memory only in Start
+// (or in Finish, if never started), once what it will hold has been counted.
 //
 // A JPEG decoder asks it for a scale first: its size is then fitted to the
 // source's full size, as always, and drawn from the smaller image decoded.
@@ -101,6 +102,7 @@ private:
     ImageSize TargetFor(ImageSize source) const;
 
     bool FOriginal = false;
+    bool FStarted = false;
     std::optional<ImageSize> FFullSource; // from the header, until Start
     ImageSize FBox;
     bool FKeepRatio = false;

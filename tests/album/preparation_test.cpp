@@ -401,14 +401,6 @@ TEST(PreparationBytes, ASourceThatCannotBeReadCountsItsImagesAlone)
 
 // ---- Against the memory a preparation really takes ----------------------------------
 
-// Keeps what a preparation asks to hold.
-class RecordingGuard : public PreparationGuard {
-public:
-    void Admit(uint64_t bytes) override { admitted.push_back(bytes); }
-    void Check() override {}
-    std::vector<uint64_t> admitted;
-};
-
 // A figure from /proc/self/status, in bytes.
 uint64_t StatusBytes(const std::string& field)
 {
@@ -418,6 +410,20 @@ uint64_t StatusBytes(const std::string& field)
             return std::stoull(line.substr(field.size() + 1)) * 1024;
     return 0;
 }
+
+// Keeps what a preparation asks to hold, and how much memory the process
+// held when it asked.
+class RecordingGuard : public PreparationGuard {
+public:
+    void Admit(uint64_t bytes) override
+    {
+        admitted.push_back(bytes);
+        residentAtAdmission = StatusBytes("VmRSS");
+    }
+    void Check() override {}
+    std::vector<uint64_t> admitted;
+    uint64_t residentAtAdmission = 0;
+};
 
 // Forgets the process's peak resident size, so that the next one is measured
 // from here.
@@ -432,7 +438,8 @@ bool ResetPeak()
 
 // In a child process, so that nothing else the tests did counts: the most
 // memory making the job's images took beyond what the process held before,
-// and what the preparation asked to hold; "" when it cannot be measured.
+// what it had taken when it asked to hold memory, and what it asked to hold;
+// "" when it cannot be measured.
 std::string MeasureMaking(const ImageJob& job)
 {
     return RunInChild([&] {
@@ -446,13 +453,15 @@ std::string MeasureMaking(const ImageJob& job)
         const uint64_t peak = StatusBytes("VmHWM");
         if (guard.admitted.size() != 1)
             return std::string("admitted ") + std::to_string(guard.admitted.size()) + " times";
-        return std::to_string(peak - before) + " " + std::to_string(guard.admitted.front());
+        return std::to_string(peak - before) + " " + std::to_string(guard.residentAtAdmission - before) + " " +
+               std::to_string(guard.admitted.front());
     });
 }
 
-// What the budget admits covers what making the images really takes: the
-// count's own rules checked against the process's resident memory, for
-// every kind of piece that dominates.
+// What the budget admits covers what making the images really takes, and
+// nothing large is taken before it is admitted: the count's own rules
+// checked against the process's resident memory, for every kind of piece
+// that dominates.
 TEST(PreparationBytes, CoversWhatMakingTheImagesTakes)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -503,11 +512,12 @@ TEST(PreparationBytes, CoversWhatMakingTheImagesTakes)
         if (result.empty())
             GTEST_SKIP() << "the peak resident size cannot be reset here";
         std::istringstream figures(result);
-        uint64_t taken = 0, admitted = 0;
-        ASSERT_TRUE(figures >> taken >> admitted) << result;
+        uint64_t taken = 0, takenBeforeAdmission = 0, admitted = 0;
+        ASSERT_TRUE(figures >> taken >> takenBeforeAdmission >> admitted) << result;
         // The resident size grows by pages, and by 2 MiB at once where huge
         // pages are advised.
         EXPECT_LE(taken, admitted + (uint64_t{4} << 20)) << "taken " << taken << ", admitted " << admitted;
+        EXPECT_LE(takenBeforeAdmission, uint64_t{1} << 20);
         EXPECT_GE(taken, uint64_t{8} << 20) << "the case takes too little to tell";
     }
 }
