@@ -134,20 +134,26 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, Prepa
 
 // ---- MemoryBudget ------------------------------------------------------------
 
-bool MemoryBudget::Acquire(uint64_t bytes)
+bool MemoryBudget::Acquire(uint64_t bytes, int photo)
 {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return FCancelled || Granted(bytes); });
-    if (FCancelled)
-        return false;
-    Take(bytes);
-    return true;
+    bool granted = false;
+    {
+        std::unique_lock lock(FMutex);
+        const auto waiting = FWaiting.insert(photo);
+        FChanged.wait(lock, [&] { return FCancelled || (Granted(bytes) && *FWaiting.begin() == photo); });
+        FWaiting.erase(waiting);
+        granted = !FCancelled;
+        if (granted)
+            Take(bytes);
+    }
+    FChanged.notify_all(); // the next in line may fit as well
+    return granted;
 }
 
 bool MemoryBudget::TryAcquire(uint64_t bytes)
 {
     std::lock_guard lock(FMutex);
-    if (FCancelled || !Granted(bytes))
+    if (FCancelled || !FWaiting.empty() || !Granted(bytes))
         return false;
     Take(bytes);
     return true;
@@ -214,6 +220,12 @@ int MemoryBudget::MostAtOnce() const
     return FMost;
 }
 
+int MemoryBudget::Waiting() const
+{
+    std::lock_guard lock(FMutex);
+    return static_cast<int>(FWaiting.size());
+}
+
 // ---- PhotoPreparer -------------------------------------------------------------
 
 namespace {
@@ -232,7 +244,10 @@ int DefaultWorkers()
 // next row once the preparer stops.
 class PhotoPreparer::Guard : public PreparationGuard {
 public:
-    Guard(MemoryBudget& budget, const std::atomic<bool>& stopping) : FBudget(budget), FStopping(stopping) {}
+    Guard(MemoryBudget& budget, int photo, const std::atomic<bool>& stopping)
+        : FBudget(budget), FPhoto(photo), FStopping(stopping)
+    {
+    }
     ~Guard()
     {
         if (FTaken)
@@ -243,7 +258,7 @@ public:
 
     void Admit(uint64_t bytes) override
     {
-        if (!FBudget.Acquire(bytes))
+        if (!FBudget.Acquire(bytes, FPhoto))
             throw Stopped();
         FTaken = bytes;
     }
@@ -255,6 +270,7 @@ public:
 
 private:
     MemoryBudget& FBudget;
+    int FPhoto;
     const std::atomic<bool>& FStopping;
     std::optional<uint64_t> FTaken;
 };
@@ -332,12 +348,12 @@ MadeImages PhotoPreparer::Take(int index, const ImageJob& job, bool wantPhoto, b
             Drop(entry); // not started yet, or made for other settings
         }
     }
-    return Make(job, wantPhoto, wantThumb);
+    return Make(index, job, wantPhoto, wantThumb);
 }
 
-MadeImages PhotoPreparer::Make(const ImageJob& job, bool wantPhoto, bool wantThumb)
+MadeImages PhotoPreparer::Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb)
 {
-    Guard guard(FBudget, FStopping);
+    Guard guard(FBudget, index, FStopping);
     return MakeImages(job, wantPhoto, wantThumb, &guard);
 }
 
@@ -369,7 +385,7 @@ void PhotoPreparer::Work()
 
         MadeImages made;
         try {
-            made = Make(job, true, true);
+            made = Make(index, job, true, true);
         } catch (...) { // whatever MakeImages could not keep, the step rethrows
             made.SetPhotoError(std::current_exception());
             made.SetThumbError(std::current_exception());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -80,15 +81,18 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, Prepa
 // Memory for making photos' images, as PreparationBytes counts it, and for
 // the bytes made and not yet written. A request is granted when it fits
 // beside what is taken, or when no making holds any: so a photo larger than
-// the whole budget is made alone, and no one waits for ever.
+// the whole budget is made alone, and no one waits for ever. Waiting
+// requests are granted in the order of their photos, so that the photo the
+// run writes next is not passed over by later ones while it waits.
 class MemoryBudget {
 public:
     explicit MemoryBudget(uint64_t limit) : FLimit(limit) {}
 
-    // Takes memory for one making, waiting until it is granted; false,
-    // taking nothing, when Cancel came first.
-    bool Acquire(uint64_t bytes);
-    // Takes it only if granted now.
+    // Takes memory for making the photo at this index, waiting until it is
+    // granted and no earlier photo's request waits; false, taking nothing,
+    // when Cancel came first.
+    bool Acquire(uint64_t bytes, int photo = 0);
+    // Takes it only if granted now, with no request waiting.
     bool TryAcquire(uint64_t bytes);
     // Gives back what one making took.
     void Release(uint64_t bytes);
@@ -103,6 +107,8 @@ public:
 
     // The most makings that held memory at once, since the budget was made.
     int MostAtOnce() const;
+    // How many requests wait now.
+    int Waiting() const;
 
 private:
     bool Granted(uint64_t bytes) const { return FMakings == 0 || FUsed + bytes <= FLimit; }
@@ -110,6 +116,7 @@ private:
 
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
+    std::multiset<int> FWaiting; // the photos whose requests wait
     uint64_t FLimit;
     uint64_t FUsed = 0;
     int FMakings = 0;
@@ -177,7 +184,7 @@ private:
     void StartWorkers();
     void Work();
     void Drop(std::map<int, Entry>::iterator entry);
-    MadeImages Make(const ImageJob& job, bool wantPhoto, bool wantThumb);
+    MadeImages Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb);
     bool Busy() const;
 
     int FWorkers;

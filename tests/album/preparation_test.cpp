@@ -14,6 +14,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -21,9 +22,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zendrik;
@@ -278,6 +281,46 @@ TEST(MemoryBudget, GrantsWhatFitsOrWhatComesAlone)
     EXPECT_FALSE(budget.Acquire(1)) << "a cancelled budget does not wait";
     budget.Reset();
     EXPECT_TRUE(budget.Acquire(1));
+}
+
+// Waits up to a few seconds for the condition; whether it came.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The photo the run needs first is served first: a later photo's request
+// that would fit waits behind an earlier one that does not, and both go
+// on, in that order, once memory is given back.
+TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
+{
+    MemoryBudget budget(100);
+    ASSERT_TRUE(budget.Acquire(60, 5));
+    std::mutex mutex;
+    std::vector<int> granted;
+    auto request = [&](uint64_t bytes, int photo) {
+        return std::jthread([&, bytes, photo] {
+            if (budget.Acquire(bytes, photo)) {
+                std::lock_guard lock(mutex);
+                granted.push_back(photo);
+            }
+        });
+    };
+    std::jthread early = request(50, 3);
+    ASSERT_TRUE(Eventually([&] { return budget.Waiting() == 1; }));
+    std::jthread late = request(30, 9);
+    EXPECT_TRUE(Eventually([&] { return budget.Waiting() == 2; })) << "the later photo did not wait";
+    EXPECT_FALSE(budget.TryAcquire(1)) << "not past the waiting requests";
+    budget.Release(60);
+    early.join();
+    late.join();
+    EXPECT_EQ(granted, (std::vector<int>{3, 9}));
 }
 
 // ---- What a preparation is counted at ----------------------------------------------
