@@ -124,7 +124,10 @@ private:
     bool FCancelled = false;
 };
 
-inline constexpr uint64_t kDefaultPreparationBudget = uint64_t{512} << 20;
+// Room for four 50-megapixel progressive photos at once, at any photo size
+// (150 MiB each, nearly all of it their coefficients): with three, such
+// photos were made only about twice as fast as by one worker.
+inline constexpr uint64_t kDefaultPreparationBudget = uint64_t{640} << 20;
 
 // Prepares photos ahead on worker threads, each result tied to the index and
 // the job it was made for. With one worker nothing is made ahead: every
