@@ -385,7 +385,7 @@ uint64_t Reckoned(const jpeg::Header& header, int scale, const std::vector<Image
 }
 
 // The count follows what a preparation really holds, whatever the file's
-// kind, scale and images: every large piece is counted, and nothing beyond
+// kind, scale and images: every large buffer is counted, and nothing beyond
 // them but a few of libjpeg's rows and tables. The source is a 50-megapixel
 // camera's photo.
 TEST(PreparationBytes, CountsWhatAPreparationHolds)
@@ -423,7 +423,7 @@ TEST(PreparationBytes, CountsWhatAPreparationHolds)
                 const uint64_t counted = PreparationBytes(header, scale, set.images);
                 const uint64_t reckoned = Reckoned(header, scale, set.images);
                 // libjpeg's rows of blocks and tables, the file buffer, the
-                // resamplers' weights: small beside the pieces above.
+                // resamplers' weights: small beside the buffers above.
                 uint64_t widths = CeilDiv(uint64_t(kWidth) * scale, 8);
                 for (const ImageDemand& image : set.images)
                     widths += uint64_t(image.size.width) + uint64_t(image.size.height);
@@ -503,7 +503,7 @@ std::string MeasureMaking(const ImageJob& job)
 
 // What the budget admits covers what making the images really takes, and
 // nothing large is taken before it is admitted: the count's own rules
-// checked against the process's resident memory, for every kind of piece
+// checked against the process's resident memory, for every kind of buffer
 // that dominates.
 TEST(PreparationBytes, CoversWhatMakingTheImagesTakes)
 {
