@@ -296,14 +296,19 @@ bool Eventually(const std::function<bool()>& condition)
 }
 
 // The photo the run needs first is served first: a later photo's request
-// that would fit waits behind an earlier one that does not, and both go
-// on, in that order, once memory is given back.
+// that would fit waits behind an earlier one that does not, and goes on
+// only once the earlier one has been granted and there is room beside it.
 TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
 {
     MemoryBudget budget(100);
-    ASSERT_TRUE(budget.Acquire(60, 5));
+    ASSERT_TRUE(budget.Acquire(30, 5));
+    ASSERT_TRUE(budget.Acquire(30, 6));
     std::mutex mutex;
     std::vector<int> granted;
+    auto grantedNow = [&] {
+        std::lock_guard lock(mutex);
+        return granted;
+    };
     auto request = [&](uint64_t bytes, int photo) {
         return std::jthread([&, bytes, photo] {
             if (budget.Acquire(bytes, photo)) {
@@ -314,10 +319,13 @@ TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
     };
     std::jthread early = request(50, 3);
     ASSERT_TRUE(Eventually([&] { return budget.Waiting() == 1; }));
-    std::jthread late = request(30, 9);
+    std::jthread late = request(40, 9);
     EXPECT_TRUE(Eventually([&] { return budget.Waiting() == 2; })) << "the later photo did not wait";
     EXPECT_FALSE(budget.TryAcquire(1)) << "not past the waiting requests";
-    budget.Release(60);
+
+    budget.Release(30); // room for the earlier photo, then none for the later one beside it
+    EXPECT_TRUE(Eventually([&] { return grantedNow() == std::vector<int>{3} && budget.Waiting() == 1; }));
+    budget.Release(30);
     early.join();
     late.join();
     EXPECT_EQ(granted, (std::vector<int>{3, 9}));
