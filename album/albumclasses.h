@@ -1,5 +1,7 @@
 #pragma once
 
+#include "albumerror.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,13 +25,6 @@ class MadeImages;
 // Makes a photo's images from a job (see preparation.h), wanting the large
 // photo, the thumbnail, or both.
 using ImageMaker = std::function<MadeImages(const ImageJob& job, bool wantPhoto, bool wantThumb)>;
-
-// An error of the generator with a fixed text, such as
-// "Invalid Photo Size Selected.".
-class AlbumError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A Windows colour value: red in the low byte, then green, then blue. The
 // high byte is kept as given and ignored wherever a colour is used.

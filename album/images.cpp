@@ -1,13 +1,11 @@
-// The image step of a generation run: the large photo and the thumbnail of
-// each photo, made from one decode of its source.
+// Making the large photo and the thumbnail of a photo from one decode of
+// its source.
 
 #include "images.h"
 
-#include "albumclasses.h"
+#include "albumerror.h"
 #include "files.h"
 #include "jpeg.h"
-#include "overwrite.h"
-#include "preparation.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,7 +13,6 @@
 #include <cmath>
 #include <exception>
 #include <span>
-#include <vector>
 
 namespace zendrik {
 
@@ -82,8 +79,8 @@ std::string GeneratedExtension(std::string_view sourcePath)
 
 void CheckImageSize(std::string_view name, ImageSize size)
 {
-    // The decoder's own limit on a source, 1 GiB of 32-bit pixels.
-    constexpr uint64_t kMaxPixels = (uint64_t{1} << 30) / sizeof(Color32);
+    // The decoder's own limit on a source.
+    constexpr uint64_t kMaxPixels = jpeg::kMaxImageBytes / sizeof(Color32);
     if (size.width <= 0 || size.height <= 0)
         return;
     if (static_cast<uint64_t>(size.width) > kMaxPixels / static_cast<uint64_t>(size.height))
@@ -91,16 +88,35 @@ void CheckImageSize(std::string_view name, ImageSize size)
                          std::to_string(size.height) + " is too large.");
 }
 
+namespace {
+
+uint64_t Pixels(ImageSize size)
+{
+    return size.width > 0 && size.height > 0 ? uint64_t(size.width) * uint64_t(size.height) : 0;
+}
+
+} // namespace
+
+uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const ImageDemand> images)
+{
+    const ImageSize decoded{jpeg::ScaledSide(header.width, scale), jpeg::ScaledSide(header.height, scale)};
+    uint64_t bytes = jpeg::DecodingBytes(header, scale);
+    for (const ImageDemand& image : images) {
+        bytes += jpeg::EncodingBytes(image.size.width, image.size.height);
+        if (!image.streamed)
+            bytes += Pixels(image.size) * sizeof(Color32) +
+                     StretchStream::HeldBytes(decoded.width, decoded.height, image.size.width, image.size.height,
+                                              image.filter);
+    }
+    return bytes;
+}
+
 GeneratedImage::GeneratedImage(ImageSize box, bool keepRatio, StretchFilter filter, int quality)
     : FBox(box), FKeepRatio(keepRatio), FFilter(filter), FQuality(quality)
 {
-    Start(0, 0);
 }
 
-GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality)
-{
-    Start(0, 0);
-}
+GeneratedImage::GeneratedImage(int quality) : FOriginal(true), FQuality(quality) {}
 
 namespace {
 
@@ -122,9 +138,8 @@ constexpr ReducedScale kNearestScales[] = {{1, 1, 1}, {2, 1, 1}, {4, 1, 1}};
 
 bool Covers(ImageSize source, ImageSize target, const ReducedScale& reduced)
 {
-    // libjpeg's scaled size, rounded up.
-    const int64_t width = (int64_t{source.width} * reduced.scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
-    const int64_t height = (int64_t{source.height} * reduced.scale + jpeg::kFullScale - 1) / jpeg::kFullScale;
+    const int64_t width = jpeg::ScaledSide(source.width, reduced.scale);
+    const int64_t height = jpeg::ScaledSide(source.height, reduced.scale);
     return width * reduced.denominator >= reduced.numerator * target.width &&
            height * reduced.denominator >= reduced.numerator * target.height;
 }
@@ -150,15 +165,27 @@ ImageSize GeneratedImage::TargetFor(ImageSize source) const
     return FKeepRatio ? FitToBox(source, FBox) : FBox;
 }
 
-int GeneratedImage::ChooseScale(const jpeg::Header& header)
+int GeneratedImage::ScaleFor(const jpeg::Header& header) const
 {
     const ImageSize source{header.width, header.height};
-    FFullSource = source;
     return FOriginal ? jpeg::kFullScale : DecodeScaleFor(source, TargetFor(source), FFilter);
+}
+
+ImageDemand GeneratedImage::DemandFor(const jpeg::Header& header) const
+{
+    const ImageSize source{header.width, header.height};
+    return FOriginal ? ImageDemand{source, true, FFilter} : ImageDemand{TargetFor(source), false, FFilter};
+}
+
+int GeneratedImage::ChooseScale(const jpeg::Header& header)
+{
+    FFullSource = ImageSize{header.width, header.height};
+    return ScaleFor(header);
 }
 
 void GeneratedImage::Start(int sourceWidth, int sourceHeight)
 {
+    FStarted = true;
     // The stream draws into FImage: gone before FImage is remade.
     FStretch.reset();
     FWriter.reset();
@@ -185,6 +212,8 @@ void GeneratedImage::PushRow(const Color32* row)
 
 std::string GeneratedImage::Finish()
 {
+    if (!FStarted)
+        Start(0, 0);
     return FOriginal ? FWriter->Finish() : jpeg::Encode(FImage, FQuality);
 }
 
@@ -251,74 +280,6 @@ void DecodeSource(const std::string& path, std::span<jpeg::RowSink* const> sinks
     FanOut fanOut(sinks);
     if (!DecodeInto(path, fanOut, decode))
         fanOut.Start(0, 0); // an unreadable source is written as an empty or black image
-}
-
-void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
-                                 bool preserveRatio, bool& overwriteAll, bool& skipAll,
-                                 bool fastResize, OverwritePrompt& prompt, const ImageMaker& make)
-{
-    if (!files::DirectoryExists(photoDirectory))
-        files::CreateDir(photoDirectory); // a failure shows when the first file is made
-
-    std::string extension = GeneratedExtension(FFileName);
-    FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
-    FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
-
-    // Both questions first, so that the source is decoded once for both
-    // images, and not read by this step when neither is to be written (a
-    // photo prepared ahead has been read already; its images are dropped).
-    std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
-    const bool writePhoto =
-        MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
-    if (writePhoto && FPhotoSize != 4 && !PhotoBox(FPhotoSize))
-        throw AlbumError("Invalid Photo Size Selected.");
-    std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    const bool writeThumb =
-        MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt);
-    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
-    if (writeThumb && !preserveRatio)
-        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
-    if (!writePhoto && !writeThumb)
-        return;
-
-    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio,
-                       fastResize};
-    const MadeImages made = make(job, writePhoto, writeThumb);
-    if (writePhoto)
-        files::WriteWholeFile(photoPath, made.Photo());
-    if (writeThumb)
-        files::WriteWholeFile(thumbPath, made.Thumb());
-}
-
-ImageJob TAlbum::JobFor(const TPhotograph& photo) const
-{
-    return {photo.FFileName, FPhotoSize, FPreserveLargeRatio, {FThumbWidth, FThumbHeight}, FPreserveRatio, FFastResize};
-}
-
-void TAlbum::GeneratePhotograph(int Index)
-{
-    TPhotograph& photo = *FPhotographs.Items(Index);
-    photo.SetNumber(Index + 1);
-    photo.FPreserveLargeRatio = FPreserveLargeRatio;
-    photo.FPhotoSize = FPhotoSize;
-
-    // The next photos are made while this one's questions wait for answers.
-    // After No to All nothing more is written in this phase.
-    std::vector<std::pair<int, ImageJob>> upcoming;
-    const int last = std::min(GetPhotoCount() - 1, Index + FPreparer->Lookahead());
-    for (int next = Index + 1; !FSkipAll && next <= last; ++next)
-        upcoming.emplace_back(next, JobFor(*FPhotographs.Items(next)));
-    FPreparer->Plan(Index, upcoming);
-
-    photo.GenerateImages(PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
-                         FSkipAll, FFastResize, Prompt(), [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
-                             return FPreparer->Take(Index, job, wantPhoto, wantThumb);
-                         });
-}
-
-void TAlbum::StopPreparingPhotographs()
-{
-    FPreparer->Stop();
 }
 
 } // namespace zendrik

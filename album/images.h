@@ -3,6 +3,7 @@
 #include "bitmap32.h"
 #include "jpeg.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,11 +49,27 @@ int DecodeScaleFor(ImageSize source, ImageSize target, StretchFilter filter);
 inline constexpr int kPhotoQuality = 85;
 inline constexpr int kThumbQuality = 65;
 
+// One image as it is made from a decoded source: drawn into a bitmap of
+// `size` and encoded from it, or, `streamed`, encoded row by row as the
+// source's rows arrive, at the decoded size.
+struct ImageDemand {
+    ImageSize size;
+    bool streamed = false;
+    StretchFilter filter = StretchFilter::Linear;
+};
+
+// The most memory making these images from a source holds, counted from the
+// source's header and the scale it is decoded at: the decoding (with the
+// whole-image buffer of a progressive or multi-scan file), each image's
+// bitmap and resampler, and each image's encoding and file.
+uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const ImageDemand> images);
+
 // One image the step makes from a source while the source is decoded, row by
 // row: the source fitted into a box (keepRatio) or stretched onto it, or the
 // source at its own size. Until Start, and after Start(0, 0), it is the image
 // of a source without pixels: 0 x 0 when fitted or at the source's size,
-// black of the box's size when stretched.
+// black of the box's size when stretched. It takes its memory only in Start
+// (or in Finish, if never started), once what it will hold has been counted.
 //
 // A JPEG decoder asks it for a scale first: its size is then fitted to the
 // source's full size, as always, and drawn from the smaller image decoded.
@@ -65,7 +82,13 @@ public:
     GeneratedImage(const GeneratedImage&) = delete;
     GeneratedImage& operator=(const GeneratedImage&) = delete;
 
-    // Notes the source's full size and asks for the scale DecodeScaleFor gives.
+    // The scale DecodeScaleFor gives for a source with this header.
+    int ScaleFor(const jpeg::Header& header) const;
+    // What this image is made as from a source with this header; a header
+    // without pixels stands for a source that cannot be read.
+    ImageDemand DemandFor(const jpeg::Header& header) const;
+
+    // Notes the source's full size and asks for ScaleFor's scale.
     int ChooseScale(const jpeg::Header& header) override;
     // Begins afresh for a decoded source of this size, the full source's size
     // unless ChooseScale told another; whatever was drawn is dropped.
@@ -79,6 +102,7 @@ private:
     ImageSize TargetFor(ImageSize source) const;
 
     bool FOriginal = false;
+    bool FStarted = false;
     std::optional<ImageSize> FFullSource; // from the header, until Start
     ImageSize FBox;
     bool FKeepRatio = false;

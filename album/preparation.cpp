@@ -1,6 +1,6 @@
 #include "preparation.h"
 
-#include "albumclasses.h"
+#include "albumerror.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +24,48 @@ private:
     GeneratedImage& FImage;
 };
 
+// Asks the guard for the memory the wanted images will hold once the
+// source's header is known, or, for a source that cannot be read, once its
+// images start without pixels; and at every row whether to go on.
+class Admission : public jpeg::RowSink {
+public:
+    Admission(PreparationGuard& guard, std::vector<const GeneratedImage*> all,
+              std::vector<const GeneratedImage*> wanted)
+        : FGuard(guard), FAll(std::move(all)), FWanted(std::move(wanted))
+    {
+    }
+
+    int ChooseScale(const jpeg::Header& header) override
+    {
+        int scale = 1;
+        for (const GeneratedImage* image : FAll)
+            scale = std::max(scale, image->ScaleFor(header));
+        Admit(header, scale);
+        return scale;
+    }
+    void Start(int, int) override
+    {
+        if (!FAdmitted)
+            Admit(jpeg::Header{}, jpeg::kFullScale); // the source could not be read
+        FGuard.Check();
+    }
+    void PushRow(const Color32*) override { FGuard.Check(); }
+
+private:
+    void Admit(const jpeg::Header& header, int scale)
+    {
+        std::vector<ImageDemand> demands;
+        for (const GeneratedImage* image : FWanted)
+            demands.push_back(image->DemandFor(header));
+        FGuard.Admit(PreparationBytes(header, scale, demands));
+        FAdmitted = true;
+    }
+
+    PreparationGuard& FGuard;
+    std::vector<const GeneratedImage*> FAll, FWanted;
+    bool FAdmitted = false;
+};
+
 std::exception_ptr Failure(const std::function<void()>& attempt)
 {
     try {
@@ -36,7 +78,7 @@ std::exception_ptr Failure(const std::function<void()>& attempt)
 
 } // namespace
 
-MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg::RowSink* guard)
+MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, PreparationGuard* guard)
 {
     const StretchFilter filter = job.fastResize ? StretchFilter::Nearest : StretchFilter::Linear;
     MadeImages made;
@@ -60,16 +102,24 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg:
 
     std::optional<ScaleOnly> photoScale, thumbScale;
     std::vector<jpeg::RowSink*> sinks;
-    if (guard)
-        sinks.push_back(guard);
-    auto join = [&](std::optional<GeneratedImage>& image, bool wanted, std::optional<ScaleOnly>& scaleOnly) {
-        if (image && wanted)
+    std::vector<const GeneratedImage*> all, wanted;
+    auto join = [&](std::optional<GeneratedImage>& image, bool want, std::optional<ScaleOnly>& scaleOnly) {
+        if (!image)
+            return;
+        all.push_back(&*image);
+        if (want) {
+            wanted.push_back(&*image);
             sinks.push_back(&*image);
-        else if (image)
+        } else {
             sinks.push_back(&scaleOnly.emplace(*image));
+        }
     };
     join(photo, wantPhoto, photoScale);
     join(thumb, wantThumb, thumbScale);
+    // First, so that nothing is drawn before the memory is granted.
+    std::optional<Admission> admission;
+    if (guard)
+        sinks.insert(sinks.begin(), &admission.emplace(*guard, all, wanted));
     if (std::exception_ptr error = Failure([&] { DecodeSource(job.source, sinks); })) {
         made.SetPhotoError(error);
         made.SetThumbError(error);
@@ -84,20 +134,26 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg:
 
 // ---- MemoryBudget ------------------------------------------------------------
 
-bool MemoryBudget::Acquire(uint64_t bytes)
+bool MemoryBudget::Acquire(uint64_t bytes, int photo)
 {
-    std::unique_lock lock(FMutex);
-    FChanged.wait(lock, [&] { return FCancelled || Granted(bytes); });
-    if (FCancelled)
-        return false;
-    Take(bytes);
-    return true;
+    bool granted = false;
+    {
+        std::unique_lock lock(FMutex);
+        const auto waiting = FWaiting.insert(photo);
+        FChanged.wait(lock, [&] { return FCancelled || (Granted(bytes) && *FWaiting.begin() == photo); });
+        FWaiting.erase(waiting);
+        granted = !FCancelled;
+        if (granted)
+            Take(bytes);
+    }
+    FChanged.notify_all(); // the next in line may fit as well
+    return granted;
 }
 
 bool MemoryBudget::TryAcquire(uint64_t bytes)
 {
     std::lock_guard lock(FMutex);
-    if (FCancelled || !Granted(bytes))
+    if (FCancelled || !FWaiting.empty() || !Granted(bytes))
         return false;
     Take(bytes);
     return true;
@@ -106,7 +162,7 @@ bool MemoryBudget::TryAcquire(uint64_t bytes)
 void MemoryBudget::Take(uint64_t bytes)
 {
     FUsed += bytes;
-    FMost = std::max(FMost, ++FDecodings);
+    FMost = std::max(FMost, ++FMakings);
 }
 
 void MemoryBudget::Release(uint64_t bytes)
@@ -114,7 +170,7 @@ void MemoryBudget::Release(uint64_t bytes)
     {
         std::lock_guard lock(FMutex);
         FUsed -= bytes;
-        --FDecodings;
+        --FMakings;
     }
     FChanged.notify_all();
 }
@@ -164,20 +220,18 @@ int MemoryBudget::MostAtOnce() const
     return FMost;
 }
 
+int MemoryBudget::Waiting() const
+{
+    std::lock_guard lock(FMutex);
+    return static_cast<int>(FWaiting.size());
+}
+
 // ---- PhotoPreparer -------------------------------------------------------------
 
 namespace {
 
 // Ends a preparation that was stopped; never reaches the caller.
 struct Stopped {};
-
-// What a decoding is counted at: the decoded pixels at full size and the
-// whole-image buffer libjpeg needs for a progressive file.
-uint64_t DecodingBytes(const jpeg::Header& header)
-{
-    return uint64_t(header.width) * uint64_t(header.height) * uint64_t(header.components) +
-           header.wholeImageBytes;
-}
 
 int DefaultWorkers()
 {
@@ -186,11 +240,14 @@ int DefaultWorkers()
 
 } // namespace
 
-// Holds a decoding's memory from its header to its end, and stops it at its
+// Holds a making's memory from its admission to its end, and stops it at its
 // next row once the preparer stops.
-class PhotoPreparer::Guard : public jpeg::RowSink {
+class PhotoPreparer::Guard : public PreparationGuard {
 public:
-    Guard(MemoryBudget& budget, const std::atomic<bool>& stopping) : FBudget(budget), FStopping(stopping) {}
+    Guard(MemoryBudget& budget, int photo, const std::atomic<bool>& stopping)
+        : FBudget(budget), FPhoto(photo), FStopping(stopping)
+    {
+    }
     ~Guard()
     {
         if (FTaken)
@@ -199,25 +256,21 @@ public:
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-    int ChooseScale(const jpeg::Header& header) override
+    void Admit(uint64_t bytes) override
     {
-        const uint64_t bytes = DecodingBytes(header);
-        if (!FBudget.Acquire(bytes))
+        if (!FBudget.Acquire(bytes, FPhoto))
             throw Stopped();
         FTaken = bytes;
-        return 1; // leaves the scale to the images
     }
-    void Start(int, int) override { CheckStopping(); }
-    void PushRow(const Color32*) override { CheckStopping(); }
-
-private:
-    void CheckStopping() const
+    void Check() override
     {
         if (FStopping.load(std::memory_order_relaxed))
             throw Stopped();
     }
 
+private:
     MemoryBudget& FBudget;
+    int FPhoto;
     const std::atomic<bool>& FStopping;
     std::optional<uint64_t> FTaken;
 };
@@ -295,12 +348,12 @@ MadeImages PhotoPreparer::Take(int index, const ImageJob& job, bool wantPhoto, b
             Drop(entry); // not started yet, or made for other settings
         }
     }
-    return Make(job, wantPhoto, wantThumb);
+    return Make(index, job, wantPhoto, wantThumb);
 }
 
-MadeImages PhotoPreparer::Make(const ImageJob& job, bool wantPhoto, bool wantThumb)
+MadeImages PhotoPreparer::Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb)
 {
-    Guard guard(FBudget, FStopping);
+    Guard guard(FBudget, index, FStopping);
     return MakeImages(job, wantPhoto, wantThumb, &guard);
 }
 
@@ -332,7 +385,7 @@ void PhotoPreparer::Work()
 
         MadeImages made;
         try {
-            made = Make(job, true, true);
+            made = Make(index, job, true, true);
         } catch (...) { // whatever MakeImages could not keep, the step rethrows
             made.SetPhotoError(std::current_exception());
             made.SetThumbError(std::current_exception());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -58,27 +59,42 @@ private:
     std::exception_ptr FPhotoError, FThumbError;
 };
 
+// Lets the making of a photo's images go on, or stops it by throwing.
+class PreparationGuard {
+public:
+    virtual ~PreparationGuard() = default;
+    // Once, before anything large is held: the memory the making will hold
+    // (PreparationBytes), from the source's header, or for a source that
+    // cannot be read, from its images alone.
+    virtual void Admit(uint64_t bytes) = 0;
+    // At every row.
+    virtual void Check() = 0;
+};
+
 // Decodes the job's source once and makes the wanted images from it. The
 // decoding scale is chosen from both images of the job, wanted or not, so
 // that an image's bytes never depend on which others were wanted. `guard`,
-// when given, is asked first for nothing but leave to go on (see
-// PhotoPreparer) and sees every row.
-MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, jpeg::RowSink* guard = nullptr);
+// when given, admits the memory the wanted images will hold and is asked at
+// every row whether to go on.
+MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, PreparationGuard* guard = nullptr);
 
-// Memory for decoding, counted from each source's header, and for the bytes
-// made and not yet written. A request is granted when it fits beside what is
-// taken, or when no decoding holds any: so a source larger than the whole
-// budget is decoded alone, and no one waits for ever.
+// Memory for making photos' images, as PreparationBytes counts it, and for
+// the bytes made and not yet written. A request is granted when it fits
+// beside what is taken, or when no making holds any: so a photo larger than
+// the whole budget is made alone, and no one waits for ever. Waiting
+// requests are granted in the order of their photos, so that the photo the
+// run writes next is not passed over by later ones while it waits.
 class MemoryBudget {
 public:
     explicit MemoryBudget(uint64_t limit) : FLimit(limit) {}
 
-    // Takes memory for one decoding, waiting until it is granted; false,
-    // taking nothing, when Cancel came first.
-    bool Acquire(uint64_t bytes);
-    // Takes it only if granted now.
+    // Takes memory for making the photo at this index, waiting until it is
+    // granted and no earlier photo's request waits; false, taking nothing,
+    // when Cancel came first.
+    bool Acquire(uint64_t bytes, int photo = 0);
+    // Takes it only if granted now, with no request waiting.
     bool TryAcquire(uint64_t bytes);
-    // Gives back what one decoding took.
+    // Gives back what one making took.
     void Release(uint64_t bytes);
     // Memory held without waiting, for bytes already made.
     void Hold(uint64_t bytes);
@@ -89,23 +105,29 @@ public:
     void Reset();
     void SetLimit(uint64_t limit);
 
-    // The most decodings that held memory at once, since the budget was made.
+    // The most makings that held memory at once, since the budget was made.
     int MostAtOnce() const;
+    // How many requests wait now.
+    int Waiting() const;
 
 private:
-    bool Granted(uint64_t bytes) const { return FDecodings == 0 || FUsed + bytes <= FLimit; }
+    bool Granted(uint64_t bytes) const { return FMakings == 0 || FUsed + bytes <= FLimit; }
     void Take(uint64_t bytes);
 
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
+    std::multiset<int> FWaiting; // the photos whose requests wait
     uint64_t FLimit;
     uint64_t FUsed = 0;
-    int FDecodings = 0;
+    int FMakings = 0;
     int FMost = 0;
     bool FCancelled = false;
 };
 
-inline constexpr uint64_t kDefaultPreparationBudget = uint64_t{512} << 20;
+// Room for four 50-megapixel progressive photos at once, at any photo size
+// (150 MiB each, nearly all of it their coefficients): with three, such
+// photos were made only about twice as fast as by one worker.
+inline constexpr uint64_t kDefaultPreparationBudget = uint64_t{640} << 20;
 
 // Prepares photos ahead on worker threads, each result tied to the index and
 // the job it was made for. With one worker nothing is made ahead: every
@@ -165,7 +187,7 @@ private:
     void StartWorkers();
     void Work();
     void Drop(std::map<int, Entry>::iterator entry);
-    MadeImages Make(const ImageJob& job, bool wantPhoto, bool wantThumb);
+    MadeImages Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb);
     bool Busy() const;
 
     int FWorkers;

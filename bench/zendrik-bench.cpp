@@ -1,6 +1,11 @@
 // The image step on a folder of photos, timed stage by stage:
 //
-//   zendrik-bench [--size N] [--quick] [--stretch] [--repeat N] [--jobs N] [--rounds N] [--djpeg] FOLDER
+//   zendrik-bench [--size N] [--thumb WxH] [--quick] [--stretch] [--repeat N] [--jobs N] [--rounds N]
+//                 [--djpeg] [--make N [--progressive]] FOLDER
+//
+// With --make it first writes N copies of a synthetic photo of 50 megapixels
+// into FOLDER, baseline or progressive, so that large sources can be measured
+// anywhere.
 //
 // For every JPEG in FOLDER it decodes the source once, row by row, making
 // the large photo and the thumbnail from the rows as they arrive, encodes and
@@ -27,6 +32,7 @@
 #include "imagequality.h"
 #include "images.h"
 #include "jpeg.h"
+#include "libjpegfixture.h"
 #include "preparation.h"
 #include "registry.h"
 
@@ -58,12 +64,15 @@ namespace {
 
 struct Options {
     int photoSize = 1;
+    ImageSize thumbBox{100, 75};
     bool quick = false;
     bool stretch = false;
     int repeat = 1;
     int rounds = 5;
     int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     bool djpeg = false;
+    int make = 0;
+    bool progressive = false;
     std::string folder;
 };
 
@@ -80,9 +89,19 @@ struct StepRun {
 
 [[noreturn]] void Usage()
 {
-    std::cerr << "usage: zendrik-bench [--size 0-4] [--quick] [--stretch] [--repeat N] [--jobs N] [--rounds N] "
-                 "[--djpeg] FOLDER\n";
+    std::cerr << "usage: zendrik-bench [--size 0-4] [--thumb WxH] [--quick] [--stretch] [--repeat N] [--jobs N] "
+                 "[--rounds N] [--djpeg] [--make N [--progressive]] FOLDER\n";
     std::exit(2);
+}
+
+// "WxH", e.g. 100x75; 0 x 0 when it is not that.
+ImageSize ParseBox(const std::string& text)
+{
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x')
+        return {};
+    return {width, height};
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -92,6 +111,8 @@ Options ParseOptions(int argc, char** argv)
         std::string arg = argv[i];
         if (arg == "--size" && i + 1 < argc)
             options.photoSize = std::atoi(argv[++i]);
+        else if (arg == "--thumb" && i + 1 < argc)
+            options.thumbBox = ParseBox(argv[++i]);
         else if (arg == "--quick")
             options.quick = true;
         else if (arg == "--stretch")
@@ -104,12 +125,17 @@ Options ParseOptions(int argc, char** argv)
             options.rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--djpeg")
             options.djpeg = true;
+        else if (arg == "--make" && i + 1 < argc)
+            options.make = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--progressive")
+            options.progressive = true;
         else if (!arg.starts_with("--") && options.folder.empty())
             options.folder = arg;
         else
             Usage();
     }
-    if (options.folder.empty() || options.photoSize < 0 || options.photoSize > 4)
+    if (options.folder.empty() || options.photoSize < 0 || options.photoSize > 4 || options.thumbBox.width <= 0 ||
+        options.thumbBox.height <= 0)
         Usage();
     return options;
 }
@@ -185,7 +211,7 @@ void RunStages(const Options& options, const std::vector<std::string>& photos, c
             photo.emplace(kPhotoQuality);
         else
             photo.emplace(*PhotoBox(options.photoSize), !options.stretch, filter, kPhotoQuality);
-        GeneratedImage thumb({100, 75}, !options.stretch, filter, kThumbQuality);
+        GeneratedImage thumb(options.thumbBox, !options.stretch, filter, kThumbQuality);
 
         // At the original size the rows go straight into the encoder.
         double inSinks = 0;
@@ -230,6 +256,8 @@ double RunGenerationStep(const Options& options, const std::vector<std::string>&
     album.SetFastResize(options.quick);
     album.SetPreserveRatio(!options.stretch);
     album.SetPreserveLargeRatio(!options.stretch);
+    album.SetThumbWidth(options.thumbBox.width);
+    album.SetThumbHeight(options.thumbBox.height);
     album.GetPreparer().SetWorkers(workers);
     for (int r = 0; r < options.repeat; ++r)
         for (const std::string& path : photos)
@@ -282,6 +310,57 @@ StepRun RunStepApart(const Options& options, const std::vector<std::string>& pho
     return run;
 }
 
+// ---- Large sources ------------------------------------------------------------------
+
+// The size of a 50-megapixel camera's photos.
+constexpr int kSyntheticWidth = 8660;
+constexpr int kSyntheticHeight = 5774;
+
+// A photo-like picture, R, G, B: smooth light and shade, some texture, and
+// a little grain, so that it costs about what a photo costs to decode.
+std::vector<uint8_t> SyntheticSamples()
+{
+    std::vector<uint8_t> samples(static_cast<size_t>(kSyntheticWidth) * kSyntheticHeight * 3);
+    uint8_t* sample = samples.data();
+    unsigned grain = 1;
+    for (int y = 0; y < kSyntheticHeight; ++y) {
+        const double shade = std::cos(y * 0.0011);
+        for (int x = 0; x < kSyntheticWidth; ++x) {
+            grain = grain * 1664525u + 1013904223u;
+            const double texture = 30 * std::sin(x * 0.021 + 3 * std::sin(y * 0.013)) * std::cos(y * 0.017);
+            const double noise = static_cast<int>(grain >> 28) - 7.5;
+            const double light = 100 + 60 * shade * std::sin(x * 0.0007) + texture + noise;
+            for (double value : {light + 40.0 * x / kSyntheticWidth, light, light + 50.0 * y / kSyntheticHeight})
+                *sample++ = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+        }
+    }
+    return samples;
+}
+
+// The synthetic photo as a JPEG file at quality 90 with libjpeg's usual
+// 4:2:0 sampling; progressive with libjpeg's own script of scans.
+std::string SyntheticPhoto(bool progressive)
+{
+    const Compression options{
+        .width = kSyntheticWidth, .height = kSyntheticHeight, .progressive = progressive, .quality = 90, .scans = {}};
+    return Compress(options, SyntheticSamples());
+}
+
+// Writes `count` copies of the synthetic photo into the folder.
+void MakeSources(const Options& options)
+{
+    fs::create_directories(options.folder);
+    const std::string photo = SyntheticPhoto(options.progressive);
+    const std::string kind = options.progressive ? "progressive" : "baseline";
+    for (int i = 1; i <= options.make; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%02d.jpg", kind.c_str(), i);
+        files::WriteWholeFile((fs::path(options.folder) / name).string(), photo);
+    }
+    std::printf("wrote %d %s photos of %d x %d, %zu bytes each, into %s\n", options.make, kind.c_str(),
+                kSyntheticWidth, kSyntheticHeight, photo.size(), options.folder.c_str());
+}
+
 // ---- PSNR against a full-size decode ----------------------------------------------
 
 struct PhotoPsnr {
@@ -300,7 +379,7 @@ PhotoPsnr MeasurePsnr(const Options& options, const std::string& path)
             photo.emplace(kPhotoQuality);
         else
             photo.emplace(*PhotoBox(options.photoSize), !options.stretch, filter, kPhotoQuality);
-        GeneratedImage thumb({100, 75}, !options.stretch, filter, kThumbQuality);
+        GeneratedImage thumb(options.thumbBox, !options.stretch, filter, kThumbQuality);
         FullSizeDecode fullSize;
         std::vector<jpeg::RowSink*> sinks = {&*photo, &thumb};
         if (full)
@@ -473,8 +552,10 @@ int main(int argc, char** argv)
     Options options = ParseOptions(argc, argv);
     std::vector<std::string> photos;
     try {
+        if (options.make > 0)
+            MakeSources(options);
         photos = FindPhotos(options.folder);
-    } catch (const fs::filesystem_error& error) {
+    } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";
         return 1;
     }
@@ -489,8 +570,9 @@ int main(int argc, char** argv)
 
     const Stages& stages = results.stages;
     size_t count = photos.size() * static_cast<size_t>(options.repeat);
-    std::printf("%zu photos x %d, size %d%s%s, %d jobs\n", photos.size(), options.repeat, options.photoSize,
-                options.quick ? ", quick resize" : "", options.stretch ? ", stretched" : "", options.jobs);
+    std::printf("%zu photos x %d, size %d, thumbnail %d x %d%s%s, %d jobs\n", photos.size(), options.repeat,
+                options.photoSize, options.thumbBox.width, options.thumbBox.height, options.quick ? ", quick resize" : "",
+                options.stretch ? ", stretched" : "", options.jobs);
     double reference = stages.djpeg;
     if (options.djpeg)
         Print("djpeg", stages.djpeg, count, reference);

@@ -169,6 +169,12 @@ void Quantise(const std::vector<double>& real, size_t count, std::vector<int16_t
     }
 }
 
+// The tent's radius in source pixels: the reduction, or one when enlarging.
+double TentRadius(int sourceSize, int targetSize)
+{
+    return std::max(static_cast<double>(sourceSize) / targetSize, 1.0);
+}
+
 // The tent kernel along one direction. Pixel centres are aligned: target t's
 // centre lies at source coordinate (t + 0.5) * S / T - 0.5. When the target is
 // smaller the tent is widened to a radius of S / T source pixels so that every
@@ -177,7 +183,7 @@ void Quantise(const std::vector<double>& real, size_t count, std::vector<int16_t
 Taps TentTaps(int sourceSize, int targetSize)
 {
     const double scale = static_cast<double>(sourceSize) / targetSize;
-    const double radius = std::max(scale, 1.0);
+    const double radius = TentRadius(sourceSize, targetSize);
     const int last = sourceSize - 1;
 
     Taps taps;
@@ -416,10 +422,35 @@ size_t KeptRows(const Taps& rows)
     return most;
 }
 
+// The largest number of taps of any target index along a direction: a tent
+// of radius r reaches at most 2r + 1 source indices; one more for rounding.
+uint64_t MostTaps(int sourceSize, int targetSize)
+{
+    return static_cast<uint64_t>(std::ceil(2 * TentRadius(sourceSize, targetSize))) + 2;
+}
+
+// What TentTaps holds for one direction, with the room it reserves.
+uint64_t TapsBytes(int sourceSize, int targetSize)
+{
+    const auto targets = static_cast<uint64_t>(targetSize);
+    const auto reserved = static_cast<uint64_t>(std::ceil(2 * TentRadius(sourceSize, targetSize) + 3));
+    return targets * (sizeof(int) + sizeof(size_t) + reserved * sizeof(int16_t)) + sizeof(size_t);
+}
+
 // The source rows arrive into a ring of the latest KeptRows rows; a target
 // row is blended from the ring as soon as its last tap row is in.
 class LinearRows {
 public:
+    // Its ring of rows (never more than a target row's taps), its line, its
+    // weights, with room to spare.
+    static uint64_t HeldBytes(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+    {
+        const auto width = static_cast<uint64_t>(sourceWidth);
+        const uint64_t kept = MostTaps(sourceHeight, targetHeight);
+        return kept * width * sizeof(Color32) + width * kChannels * sizeof(int16_t) +
+               TapsBytes(sourceWidth, targetWidth) + TapsBytes(sourceHeight, targetHeight) + kept * sizeof(uint8_t*);
+    }
+
     LinearRows(int sourceWidth, int sourceHeight, Bitmap32& target)
         : FTarget(target),
           FColumns(TentTaps(sourceWidth, target.Width())),
@@ -511,6 +542,17 @@ StretchStream::StretchStream(int sourceWidth, int sourceHeight, Bitmap32& target
 }
 
 StretchStream::~StretchStream() = default;
+
+uint64_t StretchStream::HeldBytes(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                                 StretchFilter filter)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
+        (sourceWidth == targetWidth && sourceHeight == targetHeight))
+        return 0;
+    if (filter == StretchFilter::Nearest)
+        return (static_cast<uint64_t>(targetWidth) + static_cast<uint64_t>(targetHeight)) * sizeof(int);
+    return LinearRows::HeldBytes(sourceWidth, sourceHeight, targetWidth, targetHeight);
+}
 
 void StretchStream::PushRow(const Color32* row)
 {

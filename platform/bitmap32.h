@@ -66,6 +66,12 @@ public:
     // height, and all rows when the source or target is empty, are ignored.
     void PushRow(const Color32* row);
 
+    // The most memory a stream from a source of this size onto a target of
+    // this size holds besides the target: the source rows it keeps, its
+    // intermediate line and its weights.
+    static uint64_t HeldBytes(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
+                              StretchFilter filter);
+
 private:
     class Resampler;
     std::unique_ptr<Resampler> FResampler; // none when there is nothing to draw

@@ -42,10 +42,7 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "Bitmap32 pixels are B, G, R, A in memory only on little-endian machines");
 
-// Refuse images whose pixels would take more than this: before Decode
-// allocates them, and before a damaged header has a stream decode for
-// minutes what is not there.
-constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
+static_assert(kMaxComponents == MAX_COMPONENTS);
 
 // Rows asked for per read call, and so the height of the decoding band: a
 // row of blocks with the usual sampling.
@@ -147,6 +144,32 @@ void SkipSource(j_decompress_ptr cinfo, long count)
 
 void TermSource(j_decompress_ptr) {}
 
+// The size of a mapping that holds arrays of blocks: the start of every row,
+// then, aligned for libjpeg's SIMD code, which reads blocks with aligned
+// loads, the blocks.
+class MappingSize {
+public:
+    static constexpr uint64_t kBlockAlignment = 64;
+
+    void Add(uint64_t blocksPerRow, uint64_t rows)
+    {
+        FRowStarts += rows * sizeof(JBLOCKROW);
+        FBlocks += rows * blocksPerRow * sizeof(JBLOCK);
+    }
+    // Where the blocks begin.
+    uint64_t RowStarts() const { return (FRowStarts + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; }
+    uint64_t Total() const { return RowStarts() + FBlocks; }
+
+private:
+    uint64_t FRowStarts = 0;
+    uint64_t FBlocks = 0;
+};
+
+uint64_t RoundUp(uint64_t value, uint64_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
 // A progressive or multi-scan file is decoded into a whole-image buffer of
 // coefficients first: 48 MB for a 16-megapixel photo. libjpeg takes it from
 // malloc and zeroes it, so each page is first faulted in (and zeroed) by the
@@ -166,11 +189,12 @@ public:
     WholeImageMemory(const WholeImageMemory&) = delete;
     WholeImageMemory& operator=(const WholeImageMemory&) = delete;
 
-    // Takes over libjpeg's whole-image arrays; after jpeg_create_decompress.
-    // The methods find this object through client_data, which nothing else
-    // may use.
-    void Install(j_common_ptr cinfo)
+    // Takes over libjpeg's whole-image arrays, refusing a mapping of more
+    // than `limit` bytes; after jpeg_create_decompress. The methods find this
+    // object through client_data, which nothing else may use.
+    void Install(j_common_ptr cinfo, uint64_t limit)
     {
+        FLimit = limit;
         jpeg_memory_mgr& mem = *cinfo->mem;
         FRequest = mem.request_virt_barray;
         FRealize = mem.realize_virt_arrays;
@@ -218,16 +242,13 @@ private:
     // The row starts of every array, then their blocks, in one mapping.
     void Map(j_common_ptr cinfo)
     {
-        uint64_t rowStarts = 0, blocks = 0;
-        for (int i = 0; i < FCount; ++i) {
-            rowStarts += uint64_t{FArrays[i].rows} * sizeof(JBLOCKROW);
-            blocks += uint64_t{FArrays[i].rows} * FArrays[i].blocksPerRow * sizeof(JBLOCK);
-        }
-        rowStarts = (rowStarts + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
+        MappingSize size;
+        for (int i = 0; i < FCount; ++i)
+            size.Add(FArrays[i].blocksPerRow, FArrays[i].rows);
         // libjpeg's own words for more than its memory limit allows.
-        if (rowStarts + blocks > kMaxImageBytes)
+        if (size.Total() > FLimit)
             ERREXIT(cinfo, JERR_NO_BACKING_STORE);
-        const auto bytes = static_cast<size_t>(rowStarts + blocks);
+        const auto bytes = static_cast<size_t>(size.Total());
         void* mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED)
             ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
@@ -236,7 +257,7 @@ private:
         ::madvise(mapping, bytes, MADV_HUGEPAGE); // a hint: without huge pages it works all the same
 
         auto* starts = static_cast<JBLOCKROW*>(mapping);
-        auto* block = reinterpret_cast<JBLOCKROW>(static_cast<char*>(mapping) + rowStarts);
+        auto* block = reinterpret_cast<JBLOCKROW>(static_cast<char*>(mapping) + size.RowStarts());
         for (int i = 0; i < FCount; ++i) {
             FArrays[i].rowStarts = starts;
             for (JDIMENSION row = 0; row < FArrays[i].rows; ++row, block += FArrays[i].blocksPerRow)
@@ -289,9 +310,6 @@ private:
         FCount = 0;
     }
 
-    // libjpeg's SIMD code reads blocks with aligned loads.
-    static constexpr uint64_t kBlockAlignment = 64;
-
     decltype(jpeg_memory_mgr::request_virt_barray) FRequest = nullptr;
     decltype(jpeg_memory_mgr::realize_virt_arrays) FRealize = nullptr;
     decltype(jpeg_memory_mgr::access_virt_barray) FAccess = nullptr;
@@ -299,6 +317,7 @@ private:
     decltype(jpeg_memory_mgr::self_destruct) FSelfDestruct = nullptr;
     Array FArrays[kMaxArrays];
     int FCount = 0;
+    uint64_t FLimit = kMaxImageBytes;
     void* FMapping = nullptr;
     size_t FMappingBytes = 0;
 };
@@ -373,6 +392,7 @@ struct Input {
     const unsigned char* data = nullptr;
     unsigned long size = 0;
     std::FILE* file = nullptr;
+    uint64_t maxImageBytes = kMaxImageBytes;
 };
 
 // Reads the header; false with the handler's message on failure.
@@ -383,11 +403,11 @@ bool ReadHeader(Decompressor& d, const Input& input)
         return false;
 
     jpeg_create_decompress(&cinfo);
-    d.wholeImage.Install(reinterpret_cast<j_common_ptr>(&cinfo));
+    d.wholeImage.Install(reinterpret_cast<j_common_ptr>(&cinfo), input.maxImageBytes);
     // libjpeg keeps a whole-image buffer in memory only as long as it fits
     // under this; beyond it, it would need a temporary file, which this
     // build of the library refuses with an error.
-    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+    cinfo.mem->max_memory_to_use = static_cast<long>(input.maxImageBytes);
     cinfo.progress = &d.progress;
     if (input.file != nullptr)
         cinfo.src = &d.fileSource.manager; // after creation, which clears the object
@@ -395,8 +415,10 @@ bool ReadHeader(Decompressor& d, const Input& input)
         jpeg_mem_src(&cinfo, input.data, input.size);
     jpeg_read_header(&cinfo, TRUE);
 
+    // Refused before Decode allocates the pixels, and before a damaged header
+    // has a stream decode for minutes what is not there.
     const uint64_t bytes = uint64_t{cinfo.image_width} * cinfo.image_height * 4;
-    if (bytes > kMaxImageBytes) {
+    if (bytes > input.maxImageBytes) {
         std::snprintf(d.handler.message, sizeof d.handler.message, "JPEG image too large (%u x %u pixels)",
                       cinfo.image_width, cinfo.image_height);
         return false;
@@ -404,20 +426,17 @@ bool ReadHeader(Decompressor& d, const Input& input)
     return true;
 }
 
-// The header's facts; the block counts are libjpeg's, set by jpeg_read_header.
+// The header's facts, as jpeg_read_header leaves them at the first scan.
 Header HeaderOf(const jpeg_decompress_struct& cinfo)
 {
     Header header;
     header.width = static_cast<int>(cinfo.image_width);
     header.height = static_cast<int>(cinfo.image_height);
-    header.components = cinfo.num_components;
-    if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
-        for (int i = 0; i < cinfo.num_components; ++i) {
-            const jpeg_component_info& component = cinfo.comp_info[i];
-            header.wholeImageBytes +=
-                uint64_t{component.width_in_blocks} * component.height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
-        }
-    }
+    header.components = std::clamp(cinfo.num_components, 0, kMaxComponents);
+    for (int i = 0; i < header.components; ++i)
+        header.sampling[static_cast<size_t>(i)] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
+    header.progressive = cinfo.progressive_mode;
+    header.multiScan = !cinfo.progressive_mode && cinfo.comps_in_scan < cinfo.num_components;
     return header;
 }
 
@@ -635,7 +654,64 @@ File OpenRegularFile(const std::string& path)
     return File(file);
 }
 
+// The largest sampling factors of the header's components, across and down.
+Sampling MaxSampling(const Header& header)
+{
+    Sampling most;
+    for (int i = 0; i < header.components; ++i) {
+        most.horizontal = std::max(most.horizontal, header.sampling[static_cast<size_t>(i)].horizontal);
+        most.vertical = std::max(most.vertical, header.sampling[static_cast<size_t>(i)].vertical);
+    }
+    return most;
+}
+
+// libjpeg's tables, pools and the decompression object, measured at well
+// under this.
+constexpr uint64_t kLibraryBytes = uint64_t{64} << 10;
+
 } // namespace
+
+int ScaledSide(int side, int scale)
+{
+    return static_cast<int>((int64_t{side} * scale + kFullScale - 1) / kFullScale);
+}
+
+uint64_t WholeImageBytes(const Header& header)
+{
+    if (!header.progressive && !header.multiScan)
+        return 0;
+    // As libjpeg asks for them: each component's blocks, rounded up to
+    // whole units of its sampling.
+    const Sampling most = MaxSampling(header);
+    MappingSize size;
+    for (int i = 0; i < header.components; ++i) {
+        const Sampling own = header.sampling[static_cast<size_t>(i)];
+        const uint64_t across = RoundUp(uint64_t(header.width) * uint64_t(own.horizontal),
+                                        uint64_t(most.horizontal) * DCTSIZE) / (uint64_t(most.horizontal) * DCTSIZE);
+        const uint64_t down = RoundUp(uint64_t(header.height) * uint64_t(own.vertical),
+                                      uint64_t(most.vertical) * DCTSIZE) / (uint64_t(most.vertical) * DCTSIZE);
+        size.Add(RoundUp(across, uint64_t(own.horizontal)), RoundUp(down, uint64_t(own.vertical)));
+    }
+    return size.Total();
+}
+
+uint64_t DecodingBytes(const Header& header, int scale)
+{
+    if (header.width <= 0 || header.height <= 0)
+        return 0;
+    scale = std::clamp(scale, 1, kFullScale);
+    const Sampling most = MaxSampling(header);
+    // libjpeg works in whole blocks, each component scaled to the same width.
+    const uint64_t blockWidth = RoundUp(uint64_t(header.width), uint64_t(most.horizontal) * DCTSIZE) / DCTSIZE;
+    const uint64_t width = blockWidth * uint64_t(scale);
+    // Each component's rows for a row of blocks, twice over for the rows
+    // above and below that smooth upsampling needs, and the colour buffer
+    // its upsampling fills.
+    const uint64_t libraryRows = uint64_t(header.components) * width * uint64_t(most.vertical) * (2 * uint64_t(scale) + 1);
+    // Ours: the band of 32-bit rows handed to the sinks.
+    const uint64_t band = uint64_t(kRowsPerCall) * uint64_t(ScaledSide(header.width, scale)) * sizeof(Color32);
+    return WholeImageBytes(header) + libraryRows + band + kFileBufferBytes + kLibraryBytes;
+}
 
 void DecodeRows(std::string_view data, RowSink& sink)
 {
@@ -647,9 +723,15 @@ void DecodeRows(std::string_view data, RowSink& sink)
 
 void DecodeFileRows(const std::string& path, RowSink& sink)
 {
+    DecodeFileRows(path, sink, kMaxImageBytes);
+}
+
+void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes)
+{
     File file = OpenRegularFile(path);
     Input input;
     input.file = file.get();
+    input.maxImageBytes = maxImageBytes;
     DecodeInput(input, sink);
 }
 
@@ -839,6 +921,17 @@ std::string Encode(const Bitmap32& image, int quality)
     for (int y = 0; y < image.Height(); ++y)
         writer.PushRow(image.Row(y));
     return writer.Finish();
+}
+
+uint64_t EncodingBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    // Rows of blocks of the three components as libjpeg gathers, converts
+    // and subsamples them: fewer than 64 bytes a pixel across.
+    const uint64_t libraryRows = RoundUp(uint64_t(width), 2 * DCTSIZE) * 64;
+    const uint64_t file = 2 * uint64_t(width) * uint64_t(height);
+    return libraryRows + file + kFirstOutputBytes + kLibraryBytes;
 }
 
 } // namespace zendrik::jpeg

@@ -2,6 +2,7 @@
 
 #include "bitmap32.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,18 +22,54 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most components a file may have (libjpeg's limit).
+inline constexpr int kMaxComponents = 10;
+
+// How many samples of a component there are for each block of pixels, across
+// and down, as stored in the file (4:2:0 colour: 2 x 2 for the brightness,
+// 1 x 1 for each colour difference).
+struct Sampling {
+    int horizontal = 1;
+    int vertical = 1;
+};
+
 // What a JPEG's header tells before any pixel is decoded.
 struct Header {
     int width = 0;
     int height = 0;
     int components = 0; // as stored: 1 grey, 3 colour, 4 CMYK or YCCK
-    // libjpeg's whole-image buffer of coefficients, which a progressive or
-    // otherwise multi-scan file needs before its first row; 0 for the others.
-    uint64_t wholeImageBytes = 0;
+    std::array<Sampling, kMaxComponents> sampling{}; // of the first `components`
+    bool progressive = false;
+    // Sequential, but its first scan does not hold every component: the
+    // others come in later scans.
+    bool multiScan = false;
 };
 
 // libjpeg decodes at scale/8 of the full size, scale 1..8.
 inline constexpr int kFullScale = 8;
+
+// A side of the image decoded at scale/8, rounded up as libjpeg rounds it.
+int ScaledSide(int side, int scale);
+
+// The whole-image buffer of coefficients that a progressive or multi-scan
+// file is decoded through before its first row, exactly as it is mapped; 0
+// for the others.
+uint64_t WholeImageBytes(const Header& header);
+
+// The most memory decoding at scale/8 holds: the whole-image buffer, libjpeg's
+// rows and ours at the scaled width, the file's buffer and libjpeg's tables.
+// 0 for a header without pixels.
+uint64_t DecodingBytes(const Header& header, int scale);
+
+// The most memory encoding an image of this size holds: libjpeg's rows and
+// tables, and the file. The file's size is known only at the end; it is
+// counted at a byte a pixel (more than noise takes at quality 85), twice: as
+// it grows and as it is handed over.
+uint64_t EncodingBytes(int width, int height);
+
+// The most a decoding takes: an image of more 32-bit pixels than this, or a
+// whole-image buffer larger than this, is refused.
+inline constexpr uint64_t kMaxImageBytes = uint64_t{1} << 30;
 
 // Receives a decoded image one row at a time.
 class RowSink {
@@ -61,10 +98,9 @@ Bitmap32 DecodeFile(const std::string& path);
 // ends the decoding, possibly after some rows. Whatever the sink throws is
 // passed on.
 //
-// Bounded whatever the data claims: an image of more than 1 GiB of 32-bit
-// pixels, one whose whole-image buffer would take libjpeg beyond 1 GiB, and
-// a progressive file of more than kMaxScans scans are refused with a
-// JpegError.
+// Bounded whatever the data claims: an image of more than kMaxImageBytes of
+// 32-bit pixels, one whose whole-image buffer would take more, and a
+// progressive file of more than kMaxScans scans are refused with a JpegError.
 void DecodeRows(std::string_view data, RowSink& sink);
 
 // DecodeRows streaming from a file, which is read 64 KiB at a time and never
@@ -72,6 +108,9 @@ void DecodeRows(std::string_view data, RowSink& sink);
 // or a socket is refused at once with files::FileError, as is a file that
 // cannot be opened.
 void DecodeFileRows(const std::string& path, RowSink& sink);
+// The same with a lower limit than kMaxImageBytes, for a caller that must
+// finish every file quickly (a fuzzer on a loaded machine).
+void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes);
 
 // More scans than any encoder's progressive script uses (libjpeg's own has
 // 10, 6 for grey): every scan is a pass over the whole coefficient buffer,

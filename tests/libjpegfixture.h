@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A JPEG made with libjpeg directly. Fixture data is valid, so libjpeg's
@@ -25,6 +26,7 @@ struct Compression {
     J_DCT_METHOD dct = JDCT_ISLOW;
     int quality = 95;
     std::vector<jpeg_scan_info> scans; // a script of scans of our own
+    std::vector<std::pair<int, int>> sampling{}; // per component, across x down; empty: libjpeg's default
 };
 
 inline std::string Compress(const Compression& options, const std::vector<uint8_t>& samples)
@@ -45,6 +47,10 @@ inline std::string Compress(const Compression& options, const std::vector<uint8_
         jpeg_set_colorspace(&cinfo, options.stored);
     if (!options.adobeMarker)
         cinfo.write_Adobe_marker = FALSE;
+    for (size_t i = 0; i < options.sampling.size(); ++i) {
+        cinfo.comp_info[i].h_samp_factor = options.sampling[i].first;
+        cinfo.comp_info[i].v_samp_factor = options.sampling[i].second;
+    }
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     cinfo.dct_method = options.dct;
     if (options.progressive)

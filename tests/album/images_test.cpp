@@ -600,6 +600,18 @@ void FailsHalfway(const std::string& path, jpeg::RowSink& sink)
     jpeg::DecodeFileRows(path, halfway);
 }
 
+// An image never started is the image of a source without pixels, made
+// only when it is finished.
+TEST(GeneratedImage, NeverStartedIsTheImageOfAnEmptySource)
+{
+    for (const Made& made : kMade) {
+        SCOPED_TRACE(made.name);
+        const bool stretched = made.box != ImageSize{} && !made.keepRatio;
+        const std::string empty = stretched ? jpeg::Encode(Bitmap32(made.box.width, made.box.height), kPhotoQuality) : "";
+        EXPECT_EQ(MakeImage(made)->Finish(), empty);
+    }
+}
+
 // A source that fails part way through counts as one without pixels: no
 // image keeps the rows it had been given.
 TEST(DecodeSource, SourceFailingMidwayGivesTheImagesOfAnEmptySource)

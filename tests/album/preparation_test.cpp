@@ -1,4 +1,5 @@
 #include "albumclasses.h"
+#include "childprocess.h"
 #include "files.h"
 #include "jpeg.h"
 #include "libjpegfixture.h"
@@ -10,12 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zendrik;
@@ -270,6 +281,296 @@ TEST(MemoryBudget, GrantsWhatFitsOrWhatComesAlone)
     EXPECT_FALSE(budget.Acquire(1)) << "a cancelled budget does not wait";
     budget.Reset();
     EXPECT_TRUE(budget.Acquire(1));
+}
+
+// Waits up to a few seconds for the condition; whether it came.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The photo the run needs first is served first: a later photo's request
+// that would fit waits behind an earlier one that does not, and goes on
+// only once the earlier one has been granted and there is room beside it.
+TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
+{
+    MemoryBudget budget(100);
+    ASSERT_TRUE(budget.Acquire(30, 5));
+    ASSERT_TRUE(budget.Acquire(30, 6));
+    std::mutex mutex;
+    std::vector<int> granted;
+    auto grantedNow = [&] {
+        std::lock_guard lock(mutex);
+        return granted;
+    };
+    auto request = [&](uint64_t bytes, int photo) {
+        return std::jthread([&, bytes, photo] {
+            if (budget.Acquire(bytes, photo)) {
+                std::lock_guard lock(mutex);
+                granted.push_back(photo);
+            }
+        });
+    };
+    std::jthread early = request(50, 3);
+    ASSERT_TRUE(Eventually([&] { return budget.Waiting() == 1; }));
+    std::jthread late = request(40, 9);
+    EXPECT_TRUE(Eventually([&] { return budget.Waiting() == 2; })) << "the later photo did not wait";
+    EXPECT_FALSE(budget.TryAcquire(1)) << "not past the waiting requests";
+
+    budget.Release(30); // room for the earlier photo, then none for the later one beside it
+    EXPECT_TRUE(Eventually([&] { return grantedNow() == std::vector<int>{3} && budget.Waiting() == 1; }));
+    budget.Release(30);
+    early.join();
+    late.join();
+    EXPECT_EQ(granted, (std::vector<int>{3, 9}));
+}
+
+// ---- What a preparation is counted at ----------------------------------------------
+
+using Layout = std::vector<jpeg::Sampling>;
+const Layout k420 = {{2, 2}, {1, 1}, {1, 1}};
+const Layout k444 = {{1, 1}, {1, 1}, {1, 1}};
+const Layout kGrey = {{1, 1}};
+
+jpeg::Header MakeHeader(int width, int height, const Layout& layout, bool progressive, bool multiScan)
+{
+    jpeg::Header header{.width = width,
+                        .height = height,
+                        .components = static_cast<int>(layout.size()),
+                        .sampling = {},
+                        .progressive = progressive,
+                        .multiScan = multiScan};
+    std::copy(layout.begin(), layout.end(), header.sampling.begin());
+    return header;
+}
+
+uint64_t CeilDiv(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+
+// What a preparation holds, reckoned plainly from the header and the images:
+// a progressive or multi-scan file's coefficients, 64 of 2 bytes a block,
+// each component's blocks rounded up to whole units of its sampling; the
+// band of 16 decoded rows, 4 bytes a pixel; for an image drawn from the
+// decoded rows, its bitmap, the rows its resampler keeps (twice the
+// reduction, and one) and its line of 16-bit channels; for every image its
+// file, at most a byte a pixel, held twice while it is handed over.
+uint64_t Reckoned(const jpeg::Header& header, int scale, const std::vector<ImageDemand>& images)
+{
+    uint64_t bytes = 0;
+    if (header.progressive || header.multiScan) {
+        uint64_t maxH = 1, maxV = 1;
+        for (int c = 0; c < header.components; ++c) {
+            maxH = std::max<uint64_t>(maxH, header.sampling[c].horizontal);
+            maxV = std::max<uint64_t>(maxV, header.sampling[c].vertical);
+        }
+        for (int c = 0; c < header.components; ++c) {
+            const uint64_t h = header.sampling[c].horizontal, v = header.sampling[c].vertical;
+            const uint64_t across = CeilDiv(CeilDiv(header.width * h, maxH * 8), h) * h;
+            const uint64_t down = CeilDiv(CeilDiv(header.height * v, maxV * 8), v) * v;
+            bytes += across * down * 64 * 2;
+        }
+    }
+    const uint64_t decodedWidth = CeilDiv(uint64_t(header.width) * scale, 8);
+    const uint64_t decodedHeight = CeilDiv(uint64_t(header.height) * scale, 8);
+    bytes += 16 * decodedWidth * 4;
+    for (const ImageDemand& image : images) {
+        const uint64_t pixels = uint64_t(image.size.width) * uint64_t(image.size.height);
+        bytes += 2 * pixels;
+        if (image.streamed)
+            continue;
+        bytes += 4 * pixels;
+        if (image.filter == StretchFilter::Linear) {
+            const double reduction = std::max(1.0, static_cast<double>(decodedHeight) / image.size.height);
+            bytes += static_cast<uint64_t>(2 * reduction + 1) * decodedWidth * 4 + decodedWidth * 4 * 2;
+        }
+    }
+    return bytes;
+}
+
+// The count follows what a preparation really holds, whatever the file's
+// kind, scale and images: every large buffer is counted, and nothing beyond
+// them but a few of libjpeg's rows and tables. The source is a 50-megapixel
+// camera's photo.
+TEST(PreparationBytes, CountsWhatAPreparationHolds)
+{
+    struct Kind {
+        const char* name;
+        Layout layout;
+        bool progressive, multiScan;
+    };
+    const Kind kinds[] = {
+        {"baseline 4:2:0", k420, false, false},   {"progressive 4:2:0", k420, true, false},
+        {"multi-scan 4:2:0", k420, false, true},  {"progressive 4:4:4", k444, true, false},
+        {"multi-scan 4:4:4", k444, false, true},  {"baseline grey", kGrey, false, false},
+        {"progressive grey", kGrey, true, false},
+    };
+    constexpr int kWidth = 8660, kHeight = 5774;
+    const auto linear = StretchFilter::Linear, nearest = StretchFilter::Nearest;
+    struct Images {
+        const char* name;
+        std::vector<ImageDemand> images;
+    };
+    const Images imageSets[] = {
+        {"640 x 427 and 100 x 67", {{{640, 427}, false, linear}, {{100, 67}, false, linear}}},
+        {"quick resize", {{{640, 427}, false, nearest}, {{100, 67}, false, nearest}}},
+        {"original size", {{{kWidth, kHeight}, true, linear}, {{100, 67}, false, linear}}},
+        {"thumbnail alone", {{{100, 67}, false, linear}}},
+        {"stretched 16384 x 16384 thumbnail", {{{640, 480}, false, linear}, {{16384, 16384}, false, linear}}},
+        {"nothing", {}},
+    };
+    for (const Kind& kind : kinds)
+        for (const Images& set : imageSets)
+            for (int scale = 1; scale <= jpeg::kFullScale; ++scale) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + set.name + ", scale " + std::to_string(scale));
+                const jpeg::Header header = MakeHeader(kWidth, kHeight, kind.layout, kind.progressive, kind.multiScan);
+                const uint64_t counted = PreparationBytes(header, scale, set.images);
+                const uint64_t reckoned = Reckoned(header, scale, set.images);
+                // libjpeg's rows of blocks and tables, the file buffer, the
+                // resamplers' weights: small beside the buffers above.
+                uint64_t widths = CeilDiv(uint64_t(kWidth) * scale, 8);
+                for (const ImageDemand& image : set.images)
+                    widths += uint64_t(image.size.width) + uint64_t(image.size.height);
+                const uint64_t small = (uint64_t{1} << 20) + 256 * widths;
+                EXPECT_GE(counted, reckoned);
+                EXPECT_LE(counted, reckoned + small);
+            }
+}
+
+// A source that cannot be read holds nothing but the images it is written
+// as: a stretched one is its box, black.
+TEST(PreparationBytes, ASourceThatCannotBeReadCountsItsImagesAlone)
+{
+    const std::vector<ImageDemand> stretched = {{{16384, 16384}, false, StretchFilter::Linear}};
+    EXPECT_GE(PreparationBytes(jpeg::Header{}, jpeg::kFullScale, stretched), uint64_t{16384} * 16384 * 4);
+    EXPECT_LT(PreparationBytes(jpeg::Header{}, jpeg::kFullScale, {}), uint64_t{1} << 20);
+}
+
+// ---- Against the memory a preparation really takes ----------------------------------
+
+// A figure from /proc/self/status, in bytes.
+uint64_t StatusBytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field + ":"))
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+    return 0;
+}
+
+// Keeps what a preparation asks to hold, and how much memory the process
+// held when it asked.
+class RecordingGuard : public PreparationGuard {
+public:
+    void Admit(uint64_t bytes) override
+    {
+        admitted.push_back(bytes);
+        residentAtAdmission = StatusBytes("VmRSS");
+    }
+    void Check() override {}
+    std::vector<uint64_t> admitted;
+    uint64_t residentAtAdmission = 0;
+};
+
+// Forgets the process's peak resident size, so that the next one is measured
+// from here.
+bool ResetPeak()
+{
+    std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fputs("5", file) >= 0;
+    return std::fclose(file) == 0 && written;
+}
+
+// In a child process, so that nothing else the tests did counts: the most
+// memory making the job's images took beyond what the process held before,
+// what it had taken when it asked to hold memory, and what it asked to hold;
+// "" when it cannot be measured.
+std::string MeasureMaking(const ImageJob& job)
+{
+    return RunInChild([&] {
+        MakeImages(job, true, true); // every page of code it runs is in memory now
+        malloc_trim(0);              // and memory freed since is the system's again
+        if (!ResetPeak())
+            return std::string();
+        const uint64_t before = StatusBytes("VmRSS");
+        RecordingGuard guard;
+        const MadeImages made = MakeImages(job, true, true, &guard);
+        const uint64_t peak = StatusBytes("VmHWM");
+        if (guard.admitted.size() != 1)
+            return std::string("admitted ") + std::to_string(guard.admitted.size()) + " times";
+        return std::to_string(peak - before) + " " + std::to_string(guard.residentAtAdmission - before) + " " +
+               std::to_string(guard.admitted.front());
+    });
+}
+
+// What the budget admits covers what making the images really takes, and
+// nothing large is taken before it is admitted: the count's own rules
+// checked against the process's resident memory, for every kind of buffer
+// that dominates.
+TEST(PreparationBytes, CoversWhatMakingTheImagesTakes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps and pads what is freed";
+#endif
+    TempDir dir;
+    auto write = [&](const std::string& name, const Bitmap32& image, bool progressive, bool multiScan,
+                     const Layout& layout) {
+        const int width = image.Width(), height = image.Height();
+        Compression options{.width = width, .height = height, .progressive = progressive, .quality = 90, .scans = {}};
+        for (const jpeg::Sampling& sampling : layout)
+            options.sampling.emplace_back(sampling.horizontal, sampling.vertical);
+        if (multiScan) // each component in a scan of its own
+            for (int c = 0; c < static_cast<int>(layout.size()); ++c) {
+                jpeg_scan_info scan{};
+                scan.comps_in_scan = 1;
+                scan.component_index[0] = c;
+                scan.Se = DCTSIZE2 - 1;
+                options.scans.push_back(scan);
+            }
+        files::WriteWholeFile(dir.File(name), Compress(options, RgbSamples(image)));
+        return dir.File(name);
+    };
+    // Noise, whose file is as large as a photo's gets: a large photo at its
+    // own size is mostly its file.
+    Bitmap32 noise(3000, 2000);
+    std::mt19937 random(5);
+    std::generate_n(noise.Bits(), 3000 * 2000, [&] { return 0xFF000000 | (random() & 0xFFFFFF); });
+    const std::string progressive = write("progressive.jpg", PhotoLike(3000, 2000, 3), true, false, k420);
+    const std::string multiScan = write("multiscan.jpg", PhotoLike(2000, 1500, 4), false, true, k444);
+    const std::string baseline = write("baseline.jpg", noise, false, false, k420);
+    const std::string grey = write("small.jpg", PhotoLike(600, 450, 5), false, false, kGrey);
+    struct Case {
+        const char* name;
+        ImageJob job;
+    };
+    const Case cases[] = {
+        {"progressive, reduced", {progressive, 1, true, {100, 75}, true, false}},
+        {"progressive, original size", {progressive, 4, true, {100, 75}, true, false}},
+        {"a scan per component", {multiScan, 0, true, {100, 75}, true, false}},
+        {"baseline, original size", {baseline, 4, true, {100, 75}, true, false}},
+        {"stretched onto a large thumbnail", {grey, 1, false, {4000, 3000}, false, false}},
+        {"unreadable, stretched onto a large thumbnail", {dir.File("missing.jpg"), 1, false, {4000, 3000}, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string result = MeasureMaking(c.job);
+        if (result.empty())
+            GTEST_SKIP() << "the peak resident size cannot be reset here";
+        std::istringstream figures(result);
+        uint64_t taken = 0, takenBeforeAdmission = 0, admitted = 0;
+        ASSERT_TRUE(figures >> taken >> takenBeforeAdmission >> admitted) << result;
+        // The resident size grows by pages, and by 2 MiB at once where huge
+        // pages are advised.
+        EXPECT_LE(taken, admitted + (uint64_t{4} << 20)) << "taken " << taken << ", admitted " << admitted;
+        EXPECT_LE(takenBeforeAdmission, uint64_t{1} << 20);
+        EXPECT_GE(taken, uint64_t{8} << 20) << "the case takes too little to tell";
+    }
 }
 
 } // namespace

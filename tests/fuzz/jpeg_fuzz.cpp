@@ -3,6 +3,7 @@
 
 #include "files.h"
 #include "images.h"
+#include "jpeg.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,17 @@ private:
     std::string FPath;
 };
 
+// The program decodes up to a gibibyte of pixels, or of a progressive file's
+// coefficients; a few hundred bytes can claim that much, and decoding it
+// under the sanitizers takes seconds, many more on a loaded machine. Here
+// every input must finish well within the run's time limit: 64 megapixels.
+constexpr uint64_t kFuzzImageBytes = uint64_t{64} << 20 << 2;
+
+void DecodeWithinTheFuzzLimit(const std::string& path, jpeg::RowSink& sink)
+{
+    jpeg::DecodeFileRows(path, sink, kFuzzImageBytes);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -55,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                       : GeneratedImage(ImageSize{4, 3}, true, filter, kPhotoQuality);
     GeneratedImage thumb(way >= 2 ? ImageSize{3, 2} : ImageSize{100, 75}, keepThumbRatio, filter, kThumbQuality);
     jpeg::RowSink* const sinks[] = {&photo, &thumb};
-    DecodeSource(path, sinks);
+    DecodeSource(path, sinks, DecodeWithinTheFuzzLimit);
     photo.Finish();
     thumb.Finish();
     return 0;

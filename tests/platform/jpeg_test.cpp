@@ -584,6 +584,141 @@ TEST(JpegDecode, CutOrDamagedAnywhereIsSafe)
     }
 }
 
+// A file decoded within a limit: how many rows came, and the error that
+// ended it, "" when none did.
+struct LimitedDecoding {
+    int rows = 0;
+    std::string error;
+};
+
+LimitedDecoding DecodeWithin(const std::string& path, uint64_t limit)
+{
+    RowCounter counter;
+    LimitedDecoding result;
+    try {
+        jpeg::DecodeFileRows(path, counter, limit);
+    } catch (const jpeg::JpegError& e) {
+        result.error = e.what();
+    }
+    result.rows = counter.rows;
+    return result;
+}
+
+// A caller may set a lower limit than the program's own: an image of more
+// 32-bit pixels than it allows is refused before its first row.
+TEST(JpegDecodeFile, ALowerLimitRefusesLargerImages)
+{
+    TempDir dir;
+    dir.Write("photo.jpg", jpeg::Encode(Gradient(64, 48), 85));
+    constexpr uint64_t kPixelBytes = 64 * 48 * 4;
+    const LimitedDecoding within = DecodeWithin(dir.File("photo.jpg"), kPixelBytes);
+    EXPECT_EQ(within.rows, 48);
+    EXPECT_EQ(within.error, "");
+    const LimitedDecoding beyond = DecodeWithin(dir.File("photo.jpg"), kPixelBytes - 1);
+    EXPECT_EQ(beyond.rows, 0);
+    EXPECT_EQ(beyond.error, "JPEG image too large (64 x 48 pixels)");
+}
+
+// Keeps the header a decoder reads, and asks for the whole image.
+class HeaderSink : public RowCounter {
+public:
+    int ChooseScale(const jpeg::Header& read) override
+    {
+        header = read;
+        return jpeg::kFullScale;
+    }
+    jpeg::Header header;
+};
+
+// The header tells how a file is laid out, and WholeImageBytes how large the
+// whole-image buffer libjpeg decodes a progressive or multi-scan file
+// through is: to the byte, for the limit refuses that buffer one byte larger
+// than it allows and admits it at exactly its size. Odd sizes, so that every
+// component's blocks are rounded up to whole units of its sampling.
+TEST(JpegDecodeFile, HeaderTellsTheWholeImageBuffer)
+{
+    // Each component in a scan of its own.
+    auto scanPerComponent = [](int components) {
+        std::vector<jpeg_scan_info> scans(static_cast<size_t>(components));
+        for (int c = 0; c < components; ++c) {
+            scans[static_cast<size_t>(c)].comps_in_scan = 1;
+            scans[static_cast<size_t>(c)].component_index[0] = c;
+            scans[static_cast<size_t>(c)].Se = DCTSIZE2 - 1;
+        }
+        return scans;
+    };
+    using SamplingList = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        int components;
+        J_COLOR_SPACE input;
+        bool progressive;
+        bool multiScan;
+        SamplingList sampling;
+    };
+    const Case cases[] = {
+        {"4:4:4 progressive", 3, JCS_RGB, true, false, {{1, 1}, {1, 1}, {1, 1}}},
+        {"4:2:2 progressive", 3, JCS_RGB, true, false, {{2, 1}, {1, 1}, {1, 1}}},
+        {"4:4:0 progressive", 3, JCS_RGB, true, false, {{1, 2}, {1, 1}, {1, 1}}},
+        {"CMYK progressive", 4, JCS_CMYK, true, false, {}},
+        {"4:4:4 a scan per component", 3, JCS_RGB, false, true, {{1, 1}, {1, 1}, {1, 1}}},
+        {"4:2:2 a scan per component", 3, JCS_RGB, false, true, {{2, 1}, {1, 1}, {1, 1}}},
+    };
+    constexpr int kWidth = 333, kHeight = 517;
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compression options{.width = kWidth,
+                            .height = kHeight,
+                            .components = c.components,
+                            .input = c.input,
+                            .progressive = c.progressive,
+                            .scans = c.multiScan ? scanPerComponent(c.components) : std::vector<jpeg_scan_info>{},
+                            .sampling = c.sampling};
+        std::vector<uint8_t> samples = RgbSamples(Gradient(kWidth, kHeight));
+        samples.resize(static_cast<size_t>(kWidth * kHeight * c.components), 90);
+        dir.Write("photo.jpg", Compress(options, samples));
+
+        HeaderSink sink;
+        jpeg::DecodeFileRows(dir.File("photo.jpg"), sink);
+        const jpeg::Header& header = sink.header;
+        EXPECT_EQ(header.width, kWidth);
+        EXPECT_EQ(header.height, kHeight);
+        EXPECT_EQ(header.components, c.components);
+        EXPECT_EQ(header.progressive, c.progressive);
+        EXPECT_EQ(header.multiScan, c.multiScan);
+        for (size_t i = 0; i < c.sampling.size(); ++i) {
+            EXPECT_EQ(header.sampling[i].horizontal, c.sampling[i].first) << i;
+            EXPECT_EQ(header.sampling[i].vertical, c.sampling[i].second) << i;
+        }
+
+        const uint64_t bytes = jpeg::WholeImageBytes(header);
+        ASSERT_GE(bytes, uint64_t{kWidth} * kHeight * 4) << "within the pixel limit at this size";
+        const LimitedDecoding exact = DecodeWithin(dir.File("photo.jpg"), bytes);
+        EXPECT_EQ(exact.rows, kHeight);
+        EXPECT_EQ(exact.error, "");
+        EXPECT_EQ(DecodeWithin(dir.File("photo.jpg"), bytes - 1).error, "Backing store not supported");
+    }
+
+    // Files decoded as they stream need no such buffer.
+    for (int components : {1, 3}) {
+        SCOPED_TRACE(components);
+        Compression options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.components = components;
+        options.input = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        std::vector<uint8_t> samples = RgbSamples(Gradient(kWidth, kHeight));
+        samples.resize(static_cast<size_t>(kWidth * kHeight * components));
+        dir.Write("photo.jpg", Compress(options, samples));
+        HeaderSink sink;
+        jpeg::DecodeFileRows(dir.File("photo.jpg"), sink);
+        EXPECT_FALSE(sink.header.progressive);
+        EXPECT_FALSE(sink.header.multiScan);
+        EXPECT_EQ(jpeg::WholeImageBytes(sink.header), 0u);
+    }
+}
+
 // Only a regular file is read: anything else is refused at once, before a
 // FIFO without a writer could block or a device give bytes without end.
 TEST(JpegDecodeFile, OnlyRegularFilesAreRead)

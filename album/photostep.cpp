@@ -1,0 +1,85 @@
+// The image step of a generation run: for each photo, its two questions,
+// then its large photo and thumbnail, prepared ahead where workers allow.
+
+#include "albumclasses.h"
+#include "files.h"
+#include "images.h"
+#include "overwrite.h"
+#include "preparation.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zendrik {
+
+void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
+                                 bool preserveRatio, bool& overwriteAll, bool& skipAll,
+                                 bool fastResize, OverwritePrompt& prompt, const ImageMaker& make)
+{
+    if (!files::DirectoryExists(photoDirectory))
+        files::CreateDir(photoDirectory); // a failure shows when the first file is made
+
+    std::string extension = GeneratedExtension(FFileName);
+    FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
+    FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
+
+    // Both questions first, so that the source is decoded once for both
+    // images, and not read by this step when neither is to be written (a
+    // photo prepared ahead has been read already; its images are dropped).
+    std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
+    const bool writePhoto =
+        MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
+    if (writePhoto && FPhotoSize != 4 && !PhotoBox(FPhotoSize))
+        throw AlbumError("Invalid Photo Size Selected.");
+    std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
+    const bool writeThumb =
+        MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt);
+    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
+    if (writeThumb && !preserveRatio)
+        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
+    if (!writePhoto && !writeThumb)
+        return;
+
+    const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio,
+                       fastResize};
+    const MadeImages made = make(job, writePhoto, writeThumb);
+    if (writePhoto)
+        files::WriteWholeFile(photoPath, made.Photo());
+    if (writeThumb)
+        files::WriteWholeFile(thumbPath, made.Thumb());
+}
+
+ImageJob TAlbum::JobFor(const TPhotograph& photo) const
+{
+    return {photo.FFileName, FPhotoSize, FPreserveLargeRatio, {FThumbWidth, FThumbHeight}, FPreserveRatio, FFastResize};
+}
+
+void TAlbum::GeneratePhotograph(int Index)
+{
+    TPhotograph& photo = *FPhotographs.Items(Index);
+    photo.SetNumber(Index + 1);
+    photo.FPreserveLargeRatio = FPreserveLargeRatio;
+    photo.FPhotoSize = FPhotoSize;
+
+    // The next photos are made while this one's questions wait for answers.
+    // After No to All nothing more is written in this phase.
+    std::vector<std::pair<int, ImageJob>> upcoming;
+    const int last = std::min(GetPhotoCount() - 1, Index + FPreparer->Lookahead());
+    for (int next = Index + 1; !FSkipAll && next <= last; ++next)
+        upcoming.emplace_back(next, JobFor(*FPhotographs.Items(next)));
+    FPreparer->Plan(Index, upcoming);
+
+    photo.GenerateImages(PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
+                         FSkipAll, FFastResize, Prompt(), [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
+                             return FPreparer->Take(Index, job, wantPhoto, wantThumb);
+                         });
+}
+
+void TAlbum::StopPreparingPhotographs()
+{
+    FPreparer->Stop();
+}
+
+} // namespace zendrik
