@@ -134,20 +134,31 @@ MadeImages MakeImages(const ImageJob& job, bool wantPhoto, bool wantThumb, Prepa
 
 // ---- MemoryBudget ------------------------------------------------------------
 
-bool MemoryBudget::Acquire(uint64_t bytes, int photo)
+bool MemoryBudget::Acquire(uint64_t bytes, int photo, const std::atomic<bool>* withdrawn)
 {
+    auto isWithdrawn = [withdrawn] { return withdrawn != nullptr && withdrawn->load(); };
     bool granted = false;
     {
         std::unique_lock lock(FMutex);
         const auto waiting = FWaiting.insert(photo);
-        FChanged.wait(lock, [&] { return FCancelled || (Granted(bytes) && *FWaiting.begin() == photo); });
+        FChanged.wait(lock, [&] {
+            return FCancelled || isWithdrawn() || (Granted(bytes) && *FWaiting.begin() == photo);
+        });
         FWaiting.erase(waiting);
-        granted = !FCancelled;
+        granted = !FCancelled && !isWithdrawn();
         if (granted)
             Take(bytes);
     }
     FChanged.notify_all(); // the next in line may fit as well
     return granted;
+}
+
+void MemoryBudget::Wake()
+{
+    // Taking the lock orders the flag before any waiter's next look at it,
+    // so that none can miss it and sleep on.
+    { std::lock_guard lock(FMutex); }
+    FChanged.notify_all();
 }
 
 bool MemoryBudget::TryAcquire(uint64_t bytes)
@@ -241,11 +252,12 @@ int DefaultWorkers()
 } // namespace
 
 // Holds a making's memory from its admission to its end, and stops it at its
-// next row once the preparer stops.
+// next row once the preparer stops or its entry was dropped (`dropped`, null
+// for a making on the caller's thread, which is always wanted).
 class PhotoPreparer::Guard : public PreparationGuard {
 public:
-    Guard(MemoryBudget& budget, int photo, const std::atomic<bool>& stopping)
-        : FBudget(budget), FPhoto(photo), FStopping(stopping)
+    Guard(MemoryBudget& budget, int photo, const std::atomic<bool>& stopping, const std::atomic<bool>* dropped)
+        : FBudget(budget), FPhoto(photo), FStopping(stopping), FDropped(dropped)
     {
     }
     ~Guard()
@@ -258,13 +270,14 @@ public:
 
     void Admit(uint64_t bytes) override
     {
-        if (!FBudget.Acquire(bytes, FPhoto))
+        if (!FBudget.Acquire(bytes, FPhoto, FDropped))
             throw Stopped();
         FTaken = bytes;
     }
     void Check() override
     {
-        if (FStopping.load(std::memory_order_relaxed))
+        if (FStopping.load(std::memory_order_relaxed) ||
+            (FDropped != nullptr && FDropped->load(std::memory_order_relaxed)))
             throw Stopped();
     }
 
@@ -272,6 +285,7 @@ private:
     MemoryBudget& FBudget;
     int FPhoto;
     const std::atomic<bool>& FStopping;
+    const std::atomic<bool>* FDropped;
     std::optional<uint64_t> FTaken;
 };
 
@@ -318,12 +332,16 @@ void PhotoPreparer::Plan(int current, const std::vector<std::pair<int, ImageJob>
     FWork.notify_all();
 }
 
-// Under the lock. A photo being made is only forgotten here: its worker
-// drops the result when it finds its entry gone.
+// Under the lock. A photo being made is told to give up, and its worker
+// drops whatever it has when it finds its entry gone.
 void PhotoPreparer::Drop(std::map<int, Entry>::iterator entry)
 {
     if (entry->second.state == State::Made)
         FBudget.Unhold(entry->second.images.Bytes());
+    if (entry->second.state == State::Making) {
+        entry->second.dropped->store(true);
+        FBudget.Wake();
+    }
     FEntries.erase(entry);
 }
 
@@ -351,9 +369,10 @@ MadeImages PhotoPreparer::Take(int index, const ImageJob& job, bool wantPhoto, b
     return Make(index, job, wantPhoto, wantThumb);
 }
 
-MadeImages PhotoPreparer::Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb)
+MadeImages PhotoPreparer::Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb,
+                               const std::atomic<bool>* dropped)
 {
-    Guard guard(FBudget, index, FStopping);
+    Guard guard(FBudget, index, FStopping, dropped);
     return MakeImages(job, wantPhoto, wantThumb, &guard);
 }
 
@@ -380,12 +399,13 @@ void PhotoPreparer::Work()
         const int index = waiting->first;
         const uint64_t id = waiting->second.id;
         const ImageJob job = waiting->second.job;
+        const std::shared_ptr<std::atomic<bool>> dropped = waiting->second.dropped;
         waiting->second.state = State::Making;
         lock.unlock();
 
         MadeImages made;
         try {
-            made = Make(index, job, true, true);
+            made = Make(index, job, true, true, dropped.get());
         } catch (...) { // whatever MakeImages could not keep, the step rethrows
             made.SetPhotoError(std::current_exception());
             made.SetThumbError(std::current_exception());

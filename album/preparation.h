@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -90,8 +91,11 @@ public:
 
     // Takes memory for making the photo at this index, waiting until it is
     // granted and no earlier photo's request waits; false, taking nothing,
-    // when Cancel came first.
-    bool Acquire(uint64_t bytes, int photo = 0);
+    // when Cancel came first or `withdrawn` was set (and Wake called): a
+    // request nobody wants any more must not hold later photos up.
+    bool Acquire(uint64_t bytes, int photo = 0, const std::atomic<bool>* withdrawn = nullptr);
+    // Lets waiting requests see a `withdrawn` flag that was just set.
+    void Wake();
     // Takes it only if granted now, with no request waiting.
     bool TryAcquire(uint64_t bytes);
     // Gives back what one making took.
@@ -124,8 +128,9 @@ private:
     bool FCancelled = false;
 };
 
-// Room for four 50-megapixel progressive photos at once, at any photo size
-// (150 MiB each, nearly all of it their coefficients): with three, such
+// Room for four 50-megapixel progressive photos at once at the photo sizes
+// up to 1024 x 768 (150 MiB each, nearly all of it their coefficients; two at
+// the original size, whose large file is counted too): with three, such
 // photos were made only about twice as fast as by one worker.
 inline constexpr uint64_t kDefaultPreparationBudget = uint64_t{640} << 20;
 
@@ -181,13 +186,17 @@ private:
         State state = State::Waiting;
         uint64_t id = 0;
         MadeImages images;
+        // Set when the entry is dropped, so that its making, if one has
+        // begun, gives up its place in the budget and stops at its next row.
+        std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
     };
     class Guard;
 
     void StartWorkers();
     void Work();
     void Drop(std::map<int, Entry>::iterator entry);
-    MadeImages Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb);
+    MadeImages Make(int index, const ImageJob& job, bool wantPhoto, bool wantThumb,
+                    const std::atomic<bool>* dropped = nullptr);
     bool Busy() const;
 
     int FWorkers;

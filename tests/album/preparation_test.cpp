@@ -14,6 +14,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -329,6 +330,38 @@ TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
     early.join();
     late.join();
     EXPECT_EQ(granted, (std::vector<int>{3, 9}));
+}
+
+// A request withdrawn while it waits (its photo was dropped: the user
+// answered No, say) ends without memory and no longer holds up the later
+// photos queued behind it.
+TEST(MemoryBudget, AWithdrawnRequestGivesUpAndHoldsNoOneUp)
+{
+    MemoryBudget budget(100);
+    ASSERT_TRUE(budget.Acquire(80, 1));
+    std::atomic<bool> withdrawn = false;
+    std::atomic<int> earlyResult = -1;
+    std::jthread early([&] { earlyResult = budget.Acquire(50, 3, &withdrawn) ? 1 : 0; });
+    ASSERT_TRUE(Eventually([&] { return budget.Waiting() == 1; }));
+    std::atomic<bool> lateGranted = false;
+    std::jthread late([&] { lateGranted = budget.Acquire(20, 9); }); // fits, but queues behind photo 3
+    ASSERT_TRUE(Eventually([&] { return budget.Waiting() == 2; }));
+    EXPECT_FALSE(lateGranted);
+
+    withdrawn = true;
+    budget.Wake();
+    if (!Eventually([&] { return lateGranted.load(); })) {
+        ADD_FAILURE() << "the later photo still waits";
+        budget.Cancel(); // lets both threads end
+    }
+    early.join();
+    late.join();
+    EXPECT_EQ(earlyResult, 0) << "a withdrawn request took memory";
+    EXPECT_EQ(budget.Waiting(), 0);
+    EXPECT_FALSE(budget.TryAcquire(1)) << "only the two granted requests hold memory";
+    budget.Release(80);
+    budget.Release(20);
+    EXPECT_TRUE(budget.TryAcquire(100));
 }
 
 // ---- What a preparation is counted at ----------------------------------------------
