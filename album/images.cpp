@@ -99,7 +99,7 @@ uint64_t Pixels(ImageSize size)
 
 uint64_t PreparationBytes(const jpeg::Header& header, int scale, std::span<const ImageDemand> images)
 {
-    const ImageSize decoded{jpeg::ScaledSide(header.width, scale), jpeg::ScaledSide(header.height, scale)};
+    const ImageSize decoded{jpeg::DecodedSide(header.width, scale), jpeg::DecodedSide(header.height, scale)};
     uint64_t bytes = jpeg::DecodingBytes(header, scale);
     for (const ImageDemand& image : images) {
         bytes += jpeg::EncodingBytes(image.size.width, image.size.height);
@@ -138,8 +138,8 @@ constexpr ReducedScale kNearestScales[] = {{1, 1, 1}, {2, 1, 1}, {4, 1, 1}};
 
 bool Covers(ImageSize source, ImageSize target, const ReducedScale& reduced)
 {
-    const int64_t width = jpeg::ScaledSide(source.width, reduced.scale);
-    const int64_t height = jpeg::ScaledSide(source.height, reduced.scale);
+    const int64_t width = jpeg::DecodedSide(source.width, reduced.scale);
+    const int64_t height = jpeg::DecodedSide(source.height, reduced.scale);
     return width * reduced.denominator >= reduced.numerator * target.width &&
            height * reduced.denominator >= reduced.numerator * target.height;
 }

@@ -671,7 +671,7 @@ constexpr uint64_t kLibraryBytes = uint64_t{64} << 10;
 
 } // namespace
 
-int ScaledSide(int side, int scale)
+int DecodedSide(int side, int scale)
 {
     return static_cast<int>((int64_t{side} * scale + kFullScale - 1) / kFullScale);
 }
@@ -709,7 +709,7 @@ uint64_t DecodingBytes(const Header& header, int scale)
     // its upsampling fills.
     const uint64_t libraryRows = uint64_t(header.components) * width * uint64_t(most.vertical) * (2 * uint64_t(scale) + 1);
     // Ours: the band of 32-bit rows handed to the sinks.
-    const uint64_t band = uint64_t(kRowsPerCall) * uint64_t(ScaledSide(header.width, scale)) * sizeof(Color32);
+    const uint64_t band = uint64_t(kRowsPerCall) * uint64_t(DecodedSide(header.width, scale)) * sizeof(Color32);
     return WholeImageBytes(header) + libraryRows + band + kFileBufferBytes + kLibraryBytes;
 }
 

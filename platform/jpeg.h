@@ -49,7 +49,7 @@ struct Header {
 inline constexpr int kFullScale = 8;
 
 // A side of the image decoded at scale/8, rounded up as libjpeg rounds it.
-int ScaledSide(int side, int scale);
+int DecodedSide(int side, int scale);
 
 // The whole-image buffer of coefficients that a progressive or multi-scan
 // file is decoded through before its first row, exactly as it is mapped; 0
@@ -61,10 +61,12 @@ uint64_t WholeImageBytes(const Header& header);
 // 0 for a header without pixels.
 uint64_t DecodingBytes(const Header& header, int scale);
 
-// The most memory encoding an image of this size holds: libjpeg's rows and
-// tables, and the file. The file's size is known only at the end; it is
-// counted at a byte a pixel (more than noise takes at quality 85), twice: as
-// it grows and as it is handed over.
+// The memory encoding an image of this size holds: libjpeg's rows and
+// tables, and the file. The file's size is known only at the end, so this is
+// an estimate: the file is counted at a byte a pixel, twice, for the buffer
+// it grows in (doubled when full) and the copy handed over. Photographs take
+// a tenth of a byte a pixel or less at quality 85; only noise comes near a
+// byte, and its growing buffer may then hold more than counted.
 uint64_t EncodingBytes(int width, int height);
 
 // The most a decoding takes: an image of more 32-bit pixels than this, or a
