@@ -333,8 +333,8 @@ TEST(MemoryBudget, GrantsWaitingRequestsInPhotoOrder)
 }
 
 // A request withdrawn while it waits (its photo was dropped: the user
-// answered No, say) ends without memory and no longer holds up the later
-// photos queued behind it.
+// answered No to All, say) ends without memory and no longer holds up the
+// later photos queued behind it.
 TEST(MemoryBudget, AWithdrawnRequestGivesUpAndHoldsNoOneUp)
 {
     MemoryBudget budget(100);
