@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The message a failure gives, or "none".
 std::string ErrorOf(const std::function<void()>& action)
 {
@@ -109,7 +101,7 @@ TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
             EXPECT_EQ(fs::symlink_status(albumFolder / name).type(), fs::file_type::regular);
             EXPECT_EQ(files::ReadWholeFile((albumFolder / name).string()), expected[name]);
             EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
-            EXPECT_EQ(Names(dir.Path() / "elsewhere"), std::set<std::string>{"victim.txt"});
+            EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{"victim.txt"});
         }
     }
 }
@@ -168,7 +160,7 @@ TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
             EXPECT_EQ(result, std::string(c.failure) + " \"" + folder + c.document + "\". Not a regular file");
             EXPECT_EQ(fs::symlink_status(folder + c.document).type(), type);
         }
-        EXPECT_EQ(Names(folder), (std::set<std::string>{"album.alb", "schemes.ini", "stylesheet.template"}));
+        EXPECT_EQ(FileNames(folder), (std::set<std::string>{"album.alb", "schemes.ini", "stylesheet.template"}));
     }
 }
 

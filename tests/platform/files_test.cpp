@@ -88,14 +88,6 @@ TEST(Files, PathsInTheCodePageBecomeUtf8FileNames)
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 fs::perms Mode(const fs::path& path)
 {
     return fs::status(path).permissions();
@@ -168,7 +160,7 @@ TEST(ReplaceFile, GivesExactlyTheNewBytesAndLeavesNothingElse)
     EXPECT_EQ(dir.Read("f"), bytes);
     files::ReplaceFile(dir.File("f"), "");
     EXPECT_EQ(dir.Read("f"), "");
-    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"f"});
+    EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"f"});
 }
 
 TEST(ReplaceFile, KeepsTheOldFilesPermissionBits)
@@ -213,9 +205,9 @@ TEST(ReplaceFile, ALinkStaysALinkAndTheFileItNamesIsReplaced)
     EXPECT_EQ(fs::read_symlink(dir.File("link.alb")), "real/album.alb");
     EXPECT_EQ(fs::read_symlink(dir.File("second.alb")), dir.File("link.alb"));
     EXPECT_EQ(fs::read_symlink(dir.File("dangling.alb")), "real/later.alb");
-    EXPECT_EQ(Names(dir.Path()),
+    EXPECT_EQ(FileNames(dir.Path()),
               (std::set<std::string>{"real", "link.alb", "second.alb", "dangling.alb"}));
-    EXPECT_EQ(Names(dir.File("real")), (std::set<std::string>{"album.alb", "later.alb"}));
+    EXPECT_EQ(FileNames(dir.File("real")), (std::set<std::string>{"album.alb", "later.alb"}));
 }
 
 TEST(ReplaceFile, TheNewFileIsMadeBesideTheFileALinkNames)
@@ -264,7 +256,7 @@ TEST(ReplaceFile, AFileTheUserMayNotWriteIsRefusedAsBefore)
         });
         EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
         EXPECT_EQ(dir.Read("locked.alb"), "old");
-        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"locked.alb"});
+        EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"locked.alb"});
     }
 }
 
@@ -284,7 +276,7 @@ TEST(ReplaceFile, AFailedWriteLeavesTheOldFileByteForByte)
         });
         EXPECT_EQ(result, "Cannot write file \"" + dir.File("album.alb") + "\". File too large");
         EXPECT_EQ(dir.Read("album.alb"), old);
-        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"album.alb"});
+        EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"album.alb"});
     }
 }
 
@@ -297,7 +289,7 @@ TEST(ReplaceFile, FailuresNameTheFileAsWholeFileWritesDo)
         EXPECT_NE(replaced, "none");
     }
     EXPECT_TRUE(fs::is_directory(dir.Path()));
-    EXPECT_TRUE(Names(dir.Path()).empty());
+    EXPECT_TRUE(FileNames(dir.Path()).empty());
 }
 
 TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
@@ -324,7 +316,7 @@ TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
     char buffer[16];
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0) << "no writer ever came";
     ::close(reader);
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
 }
 
 // A file that others of its group save too, owned by nobody: saved by
@@ -410,7 +402,7 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
         dir.Write("elsewhere/victim.txt", "victim");
         const fs::path place = dir.Path() / "site" / "main.css";
         c.plant(place, dir.Path() / "elsewhere");
-        const std::set<std::string> elsewhere = Names(dir.Path() / "elsewhere");
+        const std::set<std::string> elsewhere = FileNames(dir.Path() / "elsewhere");
 
         std::string result = RunInChild([&] {
             const Deadline deadline(5);
@@ -419,9 +411,9 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
         EXPECT_EQ(result, "none");
         EXPECT_EQ(fs::symlink_status(place).type(), fs::file_type::regular);
         EXPECT_EQ(dir.Read("site/main.css"), "generated");
-        EXPECT_EQ(Names(dir.Path() / "site"), std::set<std::string>{"main.css"});
+        EXPECT_EQ(FileNames(dir.Path() / "site"), std::set<std::string>{"main.css"});
         EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
-        EXPECT_EQ(Names(dir.Path() / "elsewhere"), elsewhere);
+        EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), elsewhere);
     }
 }
 
