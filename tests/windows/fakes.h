@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,14 @@ private:
 inline zendrik::ZendrikApplication* TestApp()
 {
     return static_cast<zendrik::ZendrikApplication*>(QCoreApplication::instance());
+}
+
+// Shows a window and waits until it has the keyboard, as key events need.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 // Ends a window test: a question the test did not script throws from the fake;

@@ -53,7 +53,7 @@ protected:
     QWidget* OpenWizard(int page)
     {
         Open();
-        Activate(wizard.get());
+        ShowActive();
         for (int i = 0; i < page; ++i)
             wizard->btnNext->click();
         EXPECT_EQ(wizard->PageIndex(), page);
@@ -65,21 +65,14 @@ protected:
         album.SaveToFile(work.File("keys.alb"));
         mainWindow = std::make_unique<zendrik::TfrmZendrik>(
             services, QStringList{QString::fromStdString(work.File("keys.alb"))});
-        Activate(mainWindow.get());
+        ::ShowActive(*mainWindow);
         return mainWindow.get();
     }
     QWidget* OpenStylesheetDialog()
     {
         stylesheetDialog = std::make_unique<zendrik::TfrmSettings>(nullptr, settings, dialogs);
-        Activate(stylesheetDialog.get());
+        ::ShowActive(*stylesheetDialog);
         return stylesheetDialog.get();
-    }
-
-    static void Activate(QWidget* window)
-    {
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
     std::unique_ptr<zendrik::TfrmZendrik> mainWindow;

@@ -196,17 +196,6 @@ TEST(WindowsColours, AreBlueGreenRedFromTheHighByteDown)
 
 // ------------------------------------------------------------- focus
 
-namespace {
-
-void ActivateWindow(QWidget& window)
-{
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-} // namespace
-
 // Enter in a dialog reaches the default button, or a button the user put the
 // focus on. A control disabled under the focus hands it to its window, never
 // to the next button of the tab order, also while another window is active.
@@ -245,12 +234,12 @@ TEST(EnableControl, ADisabledControlHandsTheFocusToItsWindowNotToTheNextButton)
         QSignalSpy defaultClicked(byDefault, &QPushButton::clicked);
         QWidget elsewhere;
 
-        ActivateWindow(dialog);
+        ShowActive(dialog);
         dialog.findChild<QWidget*>(c.focus)->setFocus(Qt::TabFocusReason);
         if (!c.active)
-            ActivateWindow(elsewhere);
+            ShowActive(elsewhere);
         EnableControl(dialog.findChild<QWidget*>(c.disabled), false);
-        ActivateWindow(dialog);
+        ShowActive(dialog);
         QWidget* focus = QApplication::focusWidget();
         EXPECT_EQ(focus ? focus->objectName().toStdString() : "nothing", c.after) << row;
 

@@ -108,12 +108,7 @@ protected:
         return photo;
     }
 
-    void ShowActive()
-    {
-        wizard->show();
-        wizard->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
-    }
+    void ShowActive() { ::ShowActive(*wizard); }
 
     // The ways a user presses a button: a click, Enter or Space once Tab has
     // put the focus on it, or its access key from wherever the focus is.
