@@ -82,23 +82,25 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     return Named(new QPushButton(text, parent), name, geometry);
 }
 
-// The width a control needs for its caption, where that is more than the
-// layout gives it; the layout's own width otherwise.
-int WidthNeeded(const QWidget* widget)
+// A control whose caption needs more room than the layout gives it grows
+// to fit it rather than cut it off.
+template <typename Widget>
+Widget* WideEnough(Widget* widget)
 {
-    return std::max(widget->width(), widget->sizeHint().width());
+    if (widget->sizeHint().width() > widget->width())
+        widget->resize(widget->sizeHint().width(), widget->height());
+    return widget;
 }
 
 TColorBox* MakeColorBox(QWidget* parent, const char* name, const QRect& geometry, TColor color)
 {
-    auto* box = Named(new TColorBox(parent), name, geometry);
-    box->SetSelected(color);
     // Qt's drop-down frames its entry with more room than the layout's
     // colour box did: "Money Green" and "Medium Gray" need a few pixels more
     // than the layout's width in any face. The box grows to the right, where
     // its row is empty.
-    box->resize(WidthNeeded(box), box->height());
-    return box;
+    auto* box = Named(new TColorBox(parent), name, geometry);
+    box->SetSelected(color);
+    return WideEnough(box);
 }
 
 // A spin control at the right edge of its edit.
@@ -415,8 +417,7 @@ void TfrmGenerate::CreateDonePage(QWidget* page)
     // few pixels wider. The link grows to the left, so that it still ends
     // where the layout ends it.
     const int right = HyperLabel1->geometry().right();
-    const int width = WidthNeeded(HyperLabel1);
-    HyperLabel1->setGeometry(right + 1 - width, HyperLabel1->y(), width, HyperLabel1->height());
+    WideEnough(HyperLabel1)->move(right + 1 - HyperLabel1->width(), HyperLabel1->y());
 
     Button1 = MakeButton(page, "Button1", QStringLiteral("View Finished Album"),
                          QRect(168, 104, 169, 25));
