@@ -175,6 +175,13 @@ double TentRadius(int sourceSize, int targetSize)
     return std::max(static_cast<double>(sourceSize) / targetSize, 1.0);
 }
 
+// The weights a target index is given room for: what the tent reaches, with
+// room to spare. The memory budget counts the same room.
+size_t ReservedTaps(int sourceSize, int targetSize)
+{
+    return static_cast<size_t>(std::ceil(2 * TentRadius(sourceSize, targetSize) + 3));
+}
+
 // The tent kernel along one direction. Pixel centres are aligned: target t's
 // centre lies at source coordinate (t + 0.5) * S / T - 0.5. When the target is
 // smaller the tent is widened to a radius of S / T source pixels so that every
@@ -189,7 +196,7 @@ Taps TentTaps(int sourceSize, int targetSize)
     Taps taps;
     taps.first.reserve(static_cast<size_t>(targetSize));
     taps.begin.reserve(static_cast<size_t>(targetSize) + 1);
-    taps.weights.reserve(static_cast<size_t>(targetSize) * static_cast<size_t>(2 * radius + 3));
+    taps.weights.reserve(static_cast<size_t>(targetSize) * ReservedTaps(sourceSize, targetSize));
     std::vector<double> real(static_cast<size_t>(std::min(2 * radius + 3, static_cast<double>(sourceSize))));
     std::vector<int16_t> quantised;
     quantised.reserve(real.size());
@@ -433,7 +440,7 @@ uint64_t MostTaps(int sourceSize, int targetSize)
 uint64_t TapsBytes(int sourceSize, int targetSize)
 {
     const auto targets = static_cast<uint64_t>(targetSize);
-    const auto reserved = static_cast<uint64_t>(std::ceil(2 * TentRadius(sourceSize, targetSize) + 3));
+    const uint64_t reserved = ReservedTaps(sourceSize, targetSize);
     return targets * (sizeof(int) + sizeof(size_t) + reserved * sizeof(int16_t)) + sizeof(size_t);
 }
 

@@ -144,6 +144,11 @@ void SkipSource(j_decompress_ptr cinfo, long count)
 
 void TermSource(j_decompress_ptr) {}
 
+uint64_t RoundUp(uint64_t value, uint64_t step)
+{
+    return (value + step - 1) / step * step;
+}
+
 // The size of a mapping that holds arrays of blocks: the start of every row,
 // then, aligned for libjpeg's SIMD code, which reads blocks with aligned
 // loads, the blocks.
@@ -157,18 +162,13 @@ public:
         FBlocks += rows * blocksPerRow * sizeof(JBLOCK);
     }
     // Where the blocks begin.
-    uint64_t RowStarts() const { return (FRowStarts + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; }
+    uint64_t RowStarts() const { return RoundUp(FRowStarts, kBlockAlignment); }
     uint64_t Total() const { return RowStarts() + FBlocks; }
 
 private:
     uint64_t FRowStarts = 0;
     uint64_t FBlocks = 0;
 };
-
-uint64_t RoundUp(uint64_t value, uint64_t step)
-{
-    return (value + step - 1) / step * step;
-}
 
 // A progressive or multi-scan file is decoded into a whole-image buffer of
 // coefficients first: 48 MB for a 16-megapixel photo. libjpeg takes it from
