@@ -21,21 +21,6 @@ std::string Numbered(std::string_view key, int i)
     return std::string(key) + std::to_string(i);
 }
 
-// The number of photos the file lists. Every photo needs an entry of its own,
-// so a count above the file's number of entries is damage, not photos:
-// reading it would only make empty photos, as many as the number says.
-// Blank and comment lines hold nothing and so make no room.
-int PhotoCount(const IniDocument& ini)
-{
-    int count = ini.ReadInteger(kPhotographs, "Count", 0);
-    if (count > 0 && static_cast<std::size_t>(count) > ini.EntryCount())
-        throw files::FileError("Cannot read file \"" + ini.Path() + "\". The photo count " +
-                               std::to_string(count) +
-                               " is more than the number of entries in the file (" +
-                               std::to_string(ini.EntryCount()) + ").");
-    return count;
-}
-
 // Captions may hold line breaks, which an INI line cannot. "Caption<i>" keeps
 // the caption's first line, so that the file reads as before wherever the
 // rest is unknown, and "MultiLineCaption<i>" holds the whole caption with
@@ -191,7 +176,7 @@ void TAlbum::Load()
     // Everything that can fail comes first, so that a file that cannot be
     // read leaves the album as it was.
     IniDocument ini = IniDocument::Open(FFileName);
-    int count = PhotoCount(ini);
+    const std::size_t count = ini.ReadRecordCount(kPhotographs, "Count");
     FPhotographs.Clear();
 
     FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);
@@ -215,7 +200,7 @@ void TAlbum::Load()
     FLinkHome = ini.ReadBool(kSettings, "LinkHome", false);
     FHomeURL = ini.ReadString(kSettings, "HomeURL", "http://");
 
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < static_cast<int>(count); ++i) {
         auto photo = std::make_unique<TPhotograph>();
         photo->SetFileName(ini.ReadString(kPhotographs, Numbered("Photo", i), ""));
         photo->SetCaption(ReadCaption(ini, i));

@@ -17,23 +17,6 @@ std::string SchemeSection(std::size_t i)
     return "Scheme" + std::to_string(i);
 }
 
-// A stored count above the file's entries still gives schemes with the
-// defaults for the missing ones, up to this many: far more than anyone keeps,
-// few enough that a damaged count cannot ask for billions of records.
-constexpr std::size_t kMaxSchemesWithoutEntries = 1000;
-
-// How many schemes to read: the stored count, but never more than the file's
-// entries or the ceiling above, whichever is larger. A scheme the file really
-// holds has entries of its own, so no honest file is cut short.
-std::size_t SchemesToRead(const IniDocument& ini)
-{
-    int32_t stored = ini.ReadInteger(kSchemes, kNumSchemes, 0);
-    if (stored <= 0)
-        return 0;
-    return std::min(static_cast<std::size_t>(stored),
-                    std::max(kMaxSchemesWithoutEntries, ini.EntryCount()));
-}
-
 TColourScheme ReadScheme(const IniDocument& ini, const std::string& section)
 {
     const TColourScheme defaults;
@@ -65,7 +48,7 @@ TColourSchemes::TColourSchemes(std::string fileName)
 void TColourSchemes::Load()
 {
     IniDocument ini = IniDocument::Open(FFileName);
-    std::size_t count = SchemesToRead(ini);
+    std::size_t count = ini.ReadRecordCount(kSchemes, kNumSchemes);
     FSchemes.reserve(FSchemes.size() + count);
     for (std::size_t i = 0; i < count; ++i)
         FSchemes.push_back(ReadScheme(ini, SchemeSection(i)));

@@ -243,6 +243,14 @@ int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
     return ParseInteger(*value).value_or(defaultValue);
 }
 
+std::size_t IniDocument::ReadRecordCount(std::string_view section, std::string_view key) const
+{
+    const int32_t stored = ReadInteger(section, key, 0);
+    if (stored <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(stored), std::max(kMaxRecordsWithoutEntries, FEntryCount));
+}
+
 bool IniDocument::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;

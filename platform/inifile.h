@@ -69,10 +69,16 @@ public:
 
     // How many "key=value" entries the text this document was read from
     // held, in all its sections; blank, comment and section lines, lines
-    // before the first section and lines without "=" are not entries. A
-    // count stored in the file that is larger than this cannot describe
-    // records the file really holds, since each record needs an entry.
+    // before the first section and lines without "=" are not entries.
     std::size_t EntryCount() const { return FEntryCount; }
+
+    // A stored number of records (0 when missing or below 1). A count above
+    // the entries still gives records, filled with defaults, but never more
+    // than the larger of kMaxRecordsWithoutEntries and EntryCount(): each
+    // record the file really holds needs an entry of its own, so no honest
+    // file is cut short, while a damaged count cannot ask for billions.
+    static constexpr std::size_t kMaxRecordsWithoutEntries = 1000;
+    std::size_t ReadRecordCount(std::string_view section, std::string_view key) const;
 
 private:
     struct Entry {

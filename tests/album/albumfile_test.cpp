@@ -484,75 +484,18 @@ TEST_F(AlbumFile, FailedLoadKeepsTheSavedFlag)
     EXPECT_FALSE(album.GetSaved());
 }
 
-// ------------------------------------------------------- damaged counts
+// ------------------------------------------------------- counts above the entries
 
-// The reason a damaged count gives, after the file's name.
-std::string CountError(const std::string& count, int entries)
+// The file paths of an album's photos, in order.
+std::vector<std::string> PathsOf(const TAlbum& album)
 {
-    return "The photo count " + count + " is more than the number of entries in the file (" +
-           std::to_string(entries) + ").";
+    std::vector<std::string> paths;
+    for (int i = 0; i < album.GetPhotoCount(); ++i)
+        paths.push_back(album.GetPhotographs()[i]->GetFileName());
+    return paths;
 }
 
-TEST_F(AlbumFile, APhotoCountTheFileCannotHoldIsRefusedAndTheAlbumStaysAsItWas)
-{
-    const std::string huge = "[Photographs]\r\nCount=2000000000\r\n";
-    ASSERT_EQ(huge.size(), 33u);
-    const std::string blankAndComments = "[Photographs]\r\nCount=5\r\nPhoto0=/a.jpg\r\n" +
-                                         std::string(100, '\n') + "; a comment\r\n\r\n[Empty]\r\n" +
-                                         "no equals sign\r\n";
-    const std::pair<std::string, std::string> cases[] = {
-        {huge, CountError("2000000000", 1)},
-        {"[Photographs]\r\nCount=1000000\r\nPhoto0=/a.jpg\r\n", CountError("1000000", 2)},
-        {"[Photographs]\r\nCount=$7FFFFFFF\r\n", CountError("2147483647", 1)},
-        {"[Photographs]\r\nCount=3\r\nPhoto0=/a.jpg\r\n\r\n", CountError("3", 2)},
-        // Only entries make room: not blank lines, comments, section lines,
-        // lines without "=" or entries before the first section.
-        {blankAndComments, CountError("5", 2)},
-        {"Photo0=/a.jpg\r\nPhoto1=/b.jpg\r\n[Photographs]\r\nCount=2\r\n", CountError("2", 1)},
-    };
-    for (const auto& [text, reason] : cases) {
-        SCOPED_TRACE(reason);
-        dir.Write("damaged.alb", text);
-        TAlbum album(registry);
-        album.SetTitle("Kept");
-        album.SetPageColor(0x123456);
-        TPhotograph* photo = AddPhoto(album, "/kept.jpg");
-        album.SetSaved(false);
-        album.SetFileName(dir.File("damaged.alb"));
-
-        try {
-            album.Load();
-            ADD_FAILURE() << "loaded";
-        } catch (const files::FileError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot read file \"" + dir.File("damaged.alb") + "\". " + reason);
-        }
-        EXPECT_EQ(album.GetTitle(), "Kept");
-        EXPECT_EQ(album.GetPageColor(), 0x123456);
-        ASSERT_EQ(album.GetPhotoCount(), 1);
-        EXPECT_EQ(album.GetPhotographs()[0], photo);
-        EXPECT_FALSE(album.GetSaved());
-    }
-}
-
-TEST_F(AlbumFile, MegabytesOfBlankLinesMakeNoRoomForPhotos)
-{
-    // Ten million empty lines once loaded as ten million empty photos; the
-    // file is refused now, before any photo or line is kept.
-    dir.Write("blank.alb", "[Photographs]\r\nCount=10000000\r\n" + std::string(10'000'000, '\n'));
-    TAlbum album(registry);
-    album.SetFileName(dir.File("blank.alb"));
-    try {
-        album.Load();
-        ADD_FAILURE() << "loaded " << album.GetPhotoCount() << " photos";
-    } catch (const files::FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + dir.File("blank.alb") +
-                                                 "\". " + CountError("10000000", 1));
-    }
-    EXPECT_EQ(album.GetPhotoCount(), 0);
-}
-
-TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntries)
+TEST_F(AlbumFile, ACountAboveTheEntriesGivesEmptyPhotosForTheMissingOnes)
 {
     struct Case {
         const char* name;
@@ -560,10 +503,14 @@ TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntrie
         std::vector<std::string> paths; // of the photos loaded, in order
     };
     const Case cases[] = {
-        {"the count's own entry makes room for one photo", "[Photographs]\r\nCount=1\r\n", {""}},
-        {"entries of any section make room",
-         "[Photographs]\r\nCount=4\r\nPhoto0=/a.jpg\r\n\r\n[PhotoTitles]\r\nTitle0=A\r\nTitle9=\r\n",
+        {"three photos, only the first listed", "[Photographs]\r\nCount=3\r\nPhoto0=/a.jpg\r\n\r\n",
+         {"/a.jpg", "", ""}},
+        {"a count without entries", "[Photographs]\r\nCount=2\r\n", {"", ""}},
+        {"entries of other sections", "[Photographs]\r\nCount=4\r\nPhoto0=/a.jpg\r\n\r\n"
+                                      "[PhotoTitles]\r\nTitle0=A\r\nTitle9=\r\n",
          {"/a.jpg", "", "", ""}},
+        {"entries before the first section", "Photo0=/a.jpg\r\nPhoto1=/b.jpg\r\n[Photographs]\r\nCount=2\r\n",
+         {"", ""}},
         {"an honest file with blank lines and comments between its entries",
          "; saved by hand\r\n\r\n[Photographs]\r\n\r\nCount=3\r\n; first\r\nPhoto0=/a.jpg\r\n\r\n\r\n"
          "Photo1=/b.jpg\r\n;\r\n  \t  \r\nPhoto2=/c.jpg\r\n\r\n",
@@ -571,13 +518,53 @@ TEST_F(AlbumFile, APhotoCountTheFileCanHoldStillGivesEmptyPhotosForMissingEntrie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto album = LoadText(c.text);
-        std::vector<std::string> paths;
-        for (int i = 0; i < album->GetPhotoCount(); ++i)
-            paths.push_back(album->GetPhotographs()[i]->GetFileName());
-        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(PathsOf(*LoadText(c.text)), c.paths);
     }
-    EXPECT_EQ(LoadText("[Photographs]\r\nCount=-3\r\n")->GetPhotoCount(), 0);
+    // The empty photos have empty titles and captions too.
+    auto album = LoadText("[Photographs]\r\nCount=3\r\nPhoto0=/a.jpg\r\n[PhotoTitles]\r\nTitle0=A\r\n");
+    ASSERT_EQ(album->GetPhotoCount(), 3);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(album->GetPhotographs()[i]->GetTitle(), "");
+        EXPECT_EQ(album->GetPhotographs()[i]->GetCaption(), "");
+    }
+}
+
+TEST_F(AlbumFile, AHugeCountGivesAtMostAThousandPhotosOrAsManyAsTheFileHasEntries)
+{
+    const std::string twoThousandTitles = [] {
+        std::string text = "[PhotoTitles]\r\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "Title" + std::to_string(i) + "=t\r\n";
+        return text;
+    }();
+    const std::pair<std::string, int> cases[] = {
+        {"[Photographs]\r\nCount=2000000000\r\n", 1000},
+        {"[Photographs]\r\nCount=$7FFFFFFF\r\nPhoto0=/a.jpg\r\n", 1000},
+        {"[Photographs]\r\nCount=1000\r\n", 1000},
+        {"[Photographs]\r\nCount=1001\r\n", 1000},
+        // 2001 entries: the count itself and 2000 titles.
+        {"[Photographs]\r\nCount=5000\r\n" + twoThousandTitles, 2001},
+        {"[Photographs]\r\nCount=1500\r\n" + twoThousandTitles, 1500},
+        {"[Photographs]\r\nCount=-3\r\n", 0},
+    };
+    for (const auto& [text, photos] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        auto album = LoadText(text);
+        EXPECT_EQ(album->GetPhotoCount(), photos);
+        if (photos > 0) {
+            EXPECT_EQ(album->GetPhotographs()[photos - 1]->GetFileName(), "");
+        }
+    }
+}
+
+TEST_F(AlbumFile, MegabytesOfBlankLinesMakeNoRoomForPhotos)
+{
+    // Ten million empty lines once loaded as ten million empty photos.
+    dir.Write("blank.alb", "[Photographs]\r\nCount=10000000\r\n" + std::string(10'000'000, '\n'));
+    TAlbum album(registry);
+    album.SetFileName(dir.File("blank.alb"));
+    album.Load();
+    EXPECT_EQ(album.GetPhotoCount(), 1000);
 }
 
 TEST_F(AlbumFile, ALargeAlbumComesBackWhole)
