@@ -249,10 +249,17 @@ Descriptor OpenRegularFile(std::string_view path)
     return fd;
 }
 
-std::string ReadWholeFile(std::string_view path)
+std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes)
 {
     Descriptor fd = OpenRegularFile(path);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        Fail("Cannot read file", path, errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes)
+        Fail("Cannot read file", path, EFBIG);
     std::string bytes;
+    bytes.reserve(size);
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -263,6 +270,9 @@ std::string ReadWholeFile(std::string_view path)
         }
         if (n == 0)
             break;
+        // A file that grows while it is read is held to the same ceiling.
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            Fail("Cannot read file", path, EFBIG);
         bytes.append(buffer, static_cast<size_t>(n));
     }
     return bytes;

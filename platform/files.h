@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -67,9 +68,15 @@ private:
 // Cannot read file "/dev/zero". Not a regular file
 Descriptor OpenRegularFile(std::string_view path);
 
+// The largest document read: far above any real one (an album of 40,000
+// photos is 13 MB), small enough that a huge or sparse file in a document's
+// place is refused at once instead of filling the memory.
+inline constexpr std::uint64_t kMaxDocumentBytes = 64 * 1024 * 1024;
+
 // Whole-file reads and writes; both throw FileError. ReadWholeFile reads only
-// a regular file, as OpenRegularFile opens it.
-std::string ReadWholeFile(std::string_view path);
+// a regular file, as OpenRegularFile opens it, and none larger than maxBytes:
+// Cannot read file "/srv/a.alb". File too large
+std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes = kMaxDocumentBytes);
 
 // Writes a file the program makes (the generated site), whose place is the
 // path itself: whatever stands there, a symbolic link, pipe, device or socket

@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace zendrik;
 namespace fs = std::filesystem;
@@ -106,18 +108,18 @@ TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
     }
 }
 
-// A pipe or an endless device in a document's place is refused at once,
-// naming the document, and stays as it was.
-TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
+// What the program does with each of its documents, and the failure that a
+// document which cannot be read or replaced gives first.
+struct DocumentAction {
+    const char* action;
+    const char* document;
+    const char* failure;
+    std::function<void(const std::string& folder, TGlobalSettings& settings)> act;
+};
+
+std::vector<DocumentAction> DocumentActions(MemoryRegistryKey& registry)
 {
-    MemoryRegistryKey registry;
-    struct Case {
-        const char* action;
-        const char* document;
-        const char* failure;
-        std::function<void(const std::string& folder, TGlobalSettings& settings)> act;
-    };
-    const Case cases[] = {
+    return {
         {"open the album", "album.alb", "Cannot read file",
          [&](const std::string& folder, TGlobalSettings&) {
              TAlbum album(registry);
@@ -137,6 +139,15 @@ TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
         {"save the template", "stylesheet.template", "Cannot create file",
          [](const std::string&, TGlobalSettings& settings) { settings.SaveStylesheet(); }},
     };
+}
+
+const char* const kDocuments[] = {"album.alb", "schemes.ini", "stylesheet.template"};
+
+// A pipe or an endless device in a document's place is refused at once,
+// naming the document, and stays as it was.
+TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    MemoryRegistryKey registry;
     const Planted plants[] = {
         {"a pipe", PlantPipe},
         {"a link to an endless device", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); }},
@@ -146,10 +157,10 @@ TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
         const std::string folder = dir.File(planted.what) + "/";
         fs::create_directory(folder);
         TGlobalSettings settings(folder); // before the template's place is taken
-        for (const char* document : {"album.alb", "schemes.ini", "stylesheet.template"})
+        for (const char* document : kDocuments)
             planted.plant(folder + document);
 
-        for (const Case& c : cases) {
+        for (const DocumentAction& c : DocumentActions(registry)) {
             SCOPED_TRACE(std::string(c.action) + " from " + planted.what);
             const fs::file_type type = fs::symlink_status(folder + c.document).type();
             std::string result = RunInChild([&] {
@@ -161,6 +172,35 @@ TEST(Documents, ThatAreNoRegularFilesAreRefusedAtOnce)
             EXPECT_EQ(fs::symlink_status(folder + c.document).type(), type);
         }
         EXPECT_EQ(FileNames(folder), (std::set<std::string>{"album.alb", "schemes.ini", "stylesheet.template"}));
+    }
+}
+
+// A document far larger than any real one, as a damaged disk or a mistaken
+// link may give, is refused before it is read: neither the time nor the
+// memory to read it is spent. Saving reads the old file first, so it is
+// refused too, except where the document is only written.
+TEST(Documents, LargerThanTheCeilingAreRefusedBeforeTheyAreRead)
+{
+    MemoryRegistryKey registry;
+    TempDir dir;
+    const std::string folder = dir.Str() + "/";
+    TGlobalSettings settings(folder);
+    constexpr off_t kHundredGigabytes = off_t{100} << 30;
+    for (const char* document : kDocuments) {
+        dir.Write(document, "");
+        ASSERT_EQ(::truncate((folder + document).c_str(), kHundredGigabytes), 0);
+    }
+    for (const DocumentAction& c : DocumentActions(registry)) {
+        if (std::string(c.failure) != "Cannot read file")
+            continue;
+        SCOPED_TRACE(c.action);
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return ErrorOf([&] { c.act(folder, settings); });
+        });
+        EXPECT_EQ(result, "Cannot read file \"" + folder + c.document + "\". File too large");
+        EXPECT_EQ(fs::file_size(folder + c.document), static_cast<std::uintmax_t>(kHundredGigabytes));
     }
 }
 

@@ -76,6 +76,24 @@ TEST(Files, FailuresNameTheFileAndTheReason)
     EXPECT_THROW(files::ReadWholeFile("/proc/self/mem"), files::FileError);
 }
 
+// The ceiling holds for the bytes read, not only for the size the file gave
+// when it was opened: /proc files tell a size of 0 and still hold text.
+TEST(Files, ReadingStopsAtTheCeiling)
+{
+    TempDir dir;
+    dir.Write("ten", "0123456789");
+    EXPECT_EQ(files::ReadWholeFile(dir.File("ten"), 10), "0123456789");
+    EXPECT_EQ(files::ReadWholeFile(dir.File("ten"), 11), "0123456789");
+    try {
+        files::ReadWholeFile(dir.File("ten"), 9);
+        FAIL();
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read file \"" + dir.File("ten") + "\". File too large");
+    }
+    EXPECT_THROW(files::ReadWholeFile("/proc/self/maps", 1), files::FileError);
+    EXPECT_FALSE(files::ReadWholeFile("/proc/self/maps").empty());
+}
+
 TEST(Files, PathsInTheCodePageBecomeUtf8FileNames)
 {
     TempDir dir;

@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -305,8 +306,9 @@ TEST_F(WindowStateTest, TheTipsFileIsReadLikeTheProgramsOtherIniFiles)
 }
 
 // Reading fails even for root: the memory of the process behind a link, a
-// pipe without a writer, an endless device behind a link. None holds the
-// window or fills its memory, and each counts as a file without tips.
+// pipe without a writer, an endless device behind a link, a file far larger
+// than any tips. None holds the window or fills its memory, and each counts
+// as a file without tips.
 TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesTheDefaultTextAndNoMessage)
 {
     const fs::path tips = programDir.Path() / "tips.ini";
@@ -314,6 +316,10 @@ TEST_F(WindowStateTest, ATipsFileThatCannotBeReadGivesTheDefaultTextAndNoMessage
         {"process memory", [&] { fs::create_symlink("/proc/self/mem", tips); }},
         {"pipe", [&] { ASSERT_EQ(::mkfifo(tips.c_str(), 0600), 0); }},
         {"endless device", [&] { fs::create_symlink("/dev/zero", tips); }},
+        {"sparse 100 GB file", [&] {
+             std::ofstream(tips).close();
+             fs::resize_file(tips, std::uintmax_t{100} << 30);
+         }},
     };
     for (const auto& [what, plant] : plants) {
         SCOPED_TRACE(what);
