@@ -297,9 +297,11 @@ TEST_F(AlbumCommandTest, BlankTitlesShowTheBareFileNameInTheList)
 
 TEST_F(AlbumCommandTest, AFailedOpenLeavesTheAlbumAsItWas)
 {
-    dir.Write("damaged.alb", "[Photographs]\r\nCount=2000000000\r\n");
+    // Far larger than any album: refused before it is read.
+    dir.Write("huge.alb", "");
+    std::filesystem::resize_file(dir.File("huge.alb"), std::uintmax_t{100} << 30);
     // Reading the first file fails even for root.
-    for (const std::string& fileName : {std::string("/proc/self/mem"), dir.File("damaged.alb")}) {
+    for (const std::string& fileName : {std::string("/proc/self/mem"), dir.File("huge.alb")}) {
         SCOPED_TRACE(fileName);
         OpenPhotos(2);
         const std::string albumFile = window->Album().GetFileName();
