@@ -78,10 +78,11 @@ public:
     std::string GetThumbFileName() const { return FThumbFileName; }
 
     // Writes the large photo and the thumbnail into photoDirectory, each only
-    // as the overwrite rule allows. The two answers that hold for the rest of
-    // the phase are read and updated through the references. The images'
-    // bytes come from `make`, asked only after both questions, and only when
-    // either file is to be written.
+    // as the overwrite rule allows: the photo's question, the photo, then the
+    // thumbnail's question and the thumbnail. The two answers that hold for
+    // the rest of the phase are read and updated through the references. The
+    // images' bytes come from `make`, asked once: for both images when the
+    // photo is written, else for the thumbnail alone once it is to be written.
     void GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
                         bool preserveRatio, bool& overwriteAll, bool& skipAll, bool fastResize,
                         OverwritePrompt& prompt, const ImageMaker& make);

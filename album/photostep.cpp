@@ -8,6 +8,7 @@
 #include "preparation.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,30 +26,32 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
 
-    // Both questions first, so that the source is decoded once for both
-    // images, and not read by this step when neither is to be written (a
-    // photo prepared ahead has been read already; its images are dropped).
-    std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
-    const bool writePhoto =
-        MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt);
-    if (writePhoto && FPhotoSize != 4 && !PhotoBox(FPhotoSize))
-        throw AlbumError("Invalid Photo Size Selected.");
-    std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    const bool writeThumb =
-        MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt);
-    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
-    if (writeThumb && !preserveRatio)
-        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
-    if (!writePhoto && !writeThumb)
-        return;
-
+    // One decode serves both images: when the large photo is written, the
+    // thumbnail is made with it, although its own question comes only once
+    // the photo is on disk. The source is not read by this step when neither
+    // is to be written (a photo prepared ahead has been read already; its
+    // images are dropped).
     const ImageJob job{FFileName, FPhotoSize, FPreserveLargeRatio, {thumbWidth, thumbHeight}, preserveRatio,
                        fastResize};
-    const MadeImages made = make(job, writePhoto, writeThumb);
-    if (writePhoto)
-        files::WriteWholeFile(photoPath, made.Photo());
-    if (writeThumb)
-        files::WriteWholeFile(thumbPath, made.Thumb());
+    std::optional<MadeImages> made;
+
+    const std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
+    if (MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
+        if (FPhotoSize != 4 && !PhotoBox(FPhotoSize))
+            throw AlbumError("Invalid Photo Size Selected.");
+        made = make(job, true, true);
+        files::WriteWholeFile(photoPath, made->Photo());
+    }
+
+    const std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
+    if (!MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt))
+        return;
+    // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
+    if (!preserveRatio)
+        CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
+    if (!made)
+        made = make(job, false, true);
+    files::WriteWholeFile(thumbPath, made->Thumb());
 }
 
 ImageJob TAlbum::JobFor(const TPhotograph& photo) const

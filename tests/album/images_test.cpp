@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -264,6 +265,8 @@ TEST_F(ImageStep, HugeStretchedThumbnailIsAnError)
             EXPECT_EQ(error.what(), message);
         }
         EXPECT_FALSE(files::FileExists(PhotoPath("thumb1.jpg")));
+        EXPECT_EQ(Read("photo1.jpg"), "") << "the large photo comes first";
+        std::filesystem::remove(PhotoPath("photo1.jpg"));
     }
     album.SetPreserveRatio(true);
     GenerateAll();
@@ -465,30 +468,48 @@ TEST_F(ImageStep, SourceIsReadOnceOrNotAtAll)
 }
 
 // Both questions are answered before either file is written.
-TEST_F(ImageStep, BothQuestionsComeBeforeEitherFileIsWritten)
+// Each question comes just before its own file is written: the large
+// photo's question, the large photo, the thumbnail's question, the
+// thumbnail. A prompt that looks at the disk when it is asked sees that.
+TEST_F(ImageStep, EachQuestionComesJustBeforeItsOwnFile)
 {
-    class Recording : public OverwritePrompt {
+    class LookingAtTheDisk : public OverwritePrompt {
     public:
-        explicit Recording(std::string watched) : FWatched(std::move(watched)) {}
-        Answer Ask(const std::string&) override
+        explicit LookingAtTheDisk(std::function<std::string()> look) : FLook(std::move(look)) {}
+        Answer Ask(const std::string& text) override
         {
-            seen.push_back(files::ReadWholeFile(FWatched));
+            seen.push_back(text.substr(0, text.find(' ', 4)) + ": " + FLook());
             return Answer::Yes;
         }
         std::vector<std::string> seen;
 
     private:
-        std::string FWatched;
+        std::function<std::string()> FLook;
     };
+    auto state = [this](const std::string& name) { return std::string(Read(name) == "old" ? "old" : "new"); };
     AddPhoto(Source("a.jpg", 40, 30));
     Plant("photo1.jpg");
     Plant("thumb1.jpg");
-    Recording recording(PhotoPath("photo1.jpg"));
-    album.SetOverwritePrompt(&recording);
+    LookingAtTheDisk looking([&] { return "photo " + state("photo1.jpg") + ", thumb " + state("thumb1.jpg"); });
+    album.SetOverwritePrompt(&looking);
     GenerateAll();
-    EXPECT_EQ(recording.seen, (std::vector<std::string>{"old", "old"})) << "the large photo is still the old one";
+    EXPECT_EQ(looking.seen,
+              (std::vector<std::string>{"The photo: photo old, thumb old", "The file,: photo new, thumb old"}));
     EXPECT_EQ(SizeOf("photo1.jpg"), (ImageSize{40, 30}));
     EXPECT_EQ(SizeOf("thumb1.jpg"), (ImageSize{40, 30}));
+}
+
+// A large photo that cannot be written stops the step before the
+// thumbnail's question is asked.
+TEST_F(ImageStep, ALargePhotoThatCannotBeWrittenFailsBeforeTheThumbnailsQuestion)
+{
+    AddPhoto(Source("a.jpg", 40, 30));
+    Plant("thumb1.jpg");
+    std::filesystem::create_directory(PhotoPath("photo1.jpg"));
+    album.ResetOverwritePrompts();
+    EXPECT_THROW(album.GeneratePhotograph(0), files::FileError);
+    EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_EQ(Read("thumb1.jpg"), "old");
 }
 
 // An invalid size is found as soon as the large photo is to be written: the
