@@ -98,6 +98,29 @@ TEST_F(StartTest, AnArgumentThatIsNoRegularFileIsRefusedWithTheErrorBox)
     }
 }
 
+// An album whose photos are no regular files opens and shows the error in
+// place of the first; the window must not wait on the pipe before it
+// appears.
+TEST_F(StartTest, AnAlbumListingAPipeAsItsFirstPhotoOpensAndShowsTheError)
+{
+    const std::vector<std::string> photos = MakeNonRegularPhotos();
+    for (const std::string& photo : {photos[0], photos[1]}) {
+        SCOPED_TRACE(photo);
+        const std::string album = MakeAlbum("pipe.alb", {{photo, "Piped", ""}, {"b.jpg", "", ""}});
+        {
+            const Deadline deadline(10);
+            Start({QString::fromStdString(album)});
+            Show();
+        }
+        EXPECT_EQ(ListTexts(), QStringList({"Piped", "b.jpg"}));
+        EXPECT_EQ(window->CurrentPhoto()->GetFileName(), photo);
+        EXPECT_EQ(ViewCaption(), "Error displaying photo.");
+        EXPECT_FALSE(Preview()->HasPicture());
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_TRUE(dialogs.shown.empty());
+    }
+}
+
 TEST_F(StartTest, FirstArgumentNamingAnyExistingFileIsOpenedAsTheAlbum)
 {
     std::string album = MakeAlbum("holiday.txt", {{"a.jpg", "Beach", "Sunny"}, {"b.jpg", "", ""}});
