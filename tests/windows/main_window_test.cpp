@@ -11,6 +11,7 @@
 #include "globalconstants.h"
 #include "settings.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -206,6 +207,43 @@ TEST_F(StartTest, ToolButtonsShareTheMenuItemsCommands)
         EXPECT_EQ(button->isEnabled(), Action(b.item)->isEnabled()) << b.button;
     }
     EXPECT_EQ(Find<QToolBar>("tbMain")->windowTitle(), "Tool Bar");
+}
+
+// No tool bar button takes the keyboard focus, as Qt's own action buttons
+// do not: Tab goes from the title box to the caption box and on, never to
+// a button where Space would press it, such as the tool bar's close button.
+TEST_F(StartTest, ToolBarButtonsStayOutOfTheTabChain)
+{
+    Start();
+    AddPhotos({"a.jpg"});
+    ShowActive();
+    for (const QToolBar* bar : window->findChildren<QToolBar*>())
+        for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus)
+                << bar->objectName().toStdString() << " " << button->objectName().toStdString();
+
+    TitleBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(TitleBox(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), CaptionBox());
+    // Once round the whole chain, back to the title box.
+    QStringList chain;
+    for (int step = 0; step < 10 && QApplication::focusWidget() != TitleBox(); ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain.push_back(focused->objectName());
+        for (QWidget* up = focused; up; up = up->parentWidget())
+            EXPECT_EQ(qobject_cast<QToolBar*>(up), nullptr) << chain.join(" ").toStdString();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), TitleBox()) << chain.join(" ").toStdString();
+    EXPECT_EQ(chain.mid(0, 2), QStringList({"mmoCaption", "lstPhotos"}));
+
+    // Space after Tab from the caption box hides nothing.
+    CaptionBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(CaptionBox(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(Find<QToolBar>("tbMain")->isVisible());
+    EXPECT_TRUE(Action("itmToolbar")->isChecked());
 }
 
 class AlbumCommandTest : public MainWindowTest {
