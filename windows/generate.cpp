@@ -3,6 +3,7 @@
 #include "HyperLbl.h"
 #include "colorbox.h"
 #include "colourschemes.h"
+#include "combobox.h"
 #include "files.h"
 #include "foldertree.h"
 #include "shapes.h"
@@ -222,7 +223,7 @@ void TfrmGenerate::CreateAlbumPage(QWidget* page)
     colText = MakeColorBox(page, "colText", QRect(272, 136, 105, 22), 0x000000);
     colLink = MakeColorBox(page, "colLink", QRect(272, 168, 105, 22), clBlue);
     colActiveLink = MakeColorBox(page, "colActiveLink", QRect(272, 200, 105, 22), clRed);
-    cmbSchemes = Named(new QComboBox(page), "cmbSchemes", QRect(272, 72, 105, 21));
+    cmbSchemes = Named(new TComboBox(page), "cmbSchemes", QRect(272, 72, 105, 21));
     cmbSchemes->setEditable(true);
     cmbSchemes->setInsertPolicy(QComboBox::NoInsert);
     cmbSchemes->setCompleter(nullptr);

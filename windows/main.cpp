@@ -332,6 +332,9 @@ void TfrmZendrik::CreateToolBar()
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
+    // Like the tool bar's other buttons it takes no keyboard focus: in the
+    // Tab chain, Space would hide the tool bar from under the user.
+    close->setFocusPolicy(Qt::NoFocus);
     tbMain->addWidget(close);
     connect(close, &QToolButton::clicked, this, [this] {
         tbMain->hide();

@@ -117,7 +117,7 @@ void TfrmZendrik::ShowPhoto()
     FCurrentPhoto = photo;
 
     pnlPhotoEdit->SetCaption(QString());
-    if (!imgPhotoPreview->LoadFromFile(FromCore(photo->GetFileName())))
+    if (!imgPhotoPreview->LoadFromFile(photo->GetFileName()))
         pnlPhotoEdit->SetCaption(kPhotoError);
 
     // Filling the boxes runs their change handlers, which store the same

@@ -1,6 +1,9 @@
 #include "photoviews.h"
 
+#include "files.h"
+
 #include <QDrag>
+#include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -8,12 +11,31 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <memory>
 
 namespace zendrik {
 
 namespace {
 
 const QString kDragFormat = QStringLiteral("application/x-zendrik-photo-list");
+
+// The picture's file opened for reading, or nothing when it is no regular
+// file or cannot be opened. The type is checked on the open file itself and
+// opening never waits, so a pipe named as a photo cannot hold the window and
+// a device is never read.
+std::unique_ptr<QFile> OpenPicture(const std::string& fileName)
+{
+    try {
+        files::Descriptor fd = files::OpenRegularFile(fileName);
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return nullptr;
+        fd.Release(); // the file closes it now
+        return file;
+    } catch (const files::FileError&) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -47,21 +69,27 @@ TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
     FReloadTimer.setSingleShot(true);
     FReloadTimer.setInterval(60);
     connect(&FReloadTimer, &QTimer::timeout, this, [this] {
-        if (Decode())
+        std::unique_ptr<QFile> file = OpenPicture(FFileName);
+        if (file && Decode(*file))
             update();
     });
 }
 
-bool TPhotoPreview::LoadFromFile(const QString& fileName)
+bool TPhotoPreview::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    QImageReader reader(fileName);
-    if (!reader.canRead())
+    std::unique_ptr<QFile> file = OpenPicture(fileName);
+    if (!file)
         return false;
+    {
+        QImageReader reader(file.get());
+        if (!reader.canRead())
+            return false;
+        // A format that cannot tell its size beforehand is decoded whole.
+        FFullSize = reader.size();
+    }
     FFileName = fileName;
-    // A format that cannot tell its size beforehand is decoded whole.
-    FFullSize = reader.size();
-    if (!Decode()) {
+    if (!file->seek(0) || !Decode(*file)) {
         Clear();
         return false;
     }
@@ -88,9 +116,9 @@ QSize TPhotoPreview::FittedSize() const
     return fitted.expandedTo(QSize(1, 1));
 }
 
-bool TPhotoPreview::Decode()
+bool TPhotoPreview::Decode(QIODevice& file)
 {
-    QImageReader reader(FFileName);
+    QImageReader reader(&file);
     // The generated site ignores the camera's orientation tag; so does the view.
     reader.setAutoTransform(false);
     QSize fitted = FittedSize();

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <string>
+
+class QIODevice;
 class QMimeData;
 
 // The controls of the main window's photo list and photo view.
@@ -39,9 +42,9 @@ class TPhotoPreview : public QWidget {
 public:
     explicit TPhotoPreview(QWidget* parent = nullptr);
 
-    // Loads the picture from the file; false (and no picture) when it cannot
-    // be read or decoded.
-    bool LoadFromFile(const QString& fileName);
+    // Loads the picture from the file, a path in the code page; false (and
+    // no picture) when it cannot be read or decoded, or is no regular file.
+    bool LoadFromFile(const std::string& fileName);
     void Clear();
     bool HasPicture() const { return !FImage.isNull(); }
     // The picture's own size, and the size of the pixels actually held.
@@ -55,9 +58,9 @@ protected:
 private:
     // The picture's size inside the control.
     QSize FittedSize() const;
-    bool Decode();
+    bool Decode(QIODevice& file);
 
-    QString FFileName;
+    std::string FFileName;
     QSize FFullSize;
     QImage FImage;
     QTimer FReloadTimer;

@@ -1,6 +1,7 @@
 // The photo list and the photo view: adding, dropping, removing, moving and
 // dragging photos, browsing them, and editing titles and captions.
 
+#include "childprocess.h"
 #include "mainwindowfixture.h"
 
 #include <QDragEnterEvent>
@@ -9,6 +10,8 @@
 #include <QDropEvent>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 using namespace zendrik;
 
@@ -453,6 +456,90 @@ TEST_F(PhotoListTest, APhotoThatCannotBeReadStillShowsItsTitleAndCaption)
     // Editing it works as for any photo.
     QTest::keyClicks(TitleBox(), "!");
     EXPECT_EQ(window->CurrentPhoto()->GetTitle(), "Beta!");
+}
+
+// However a photo that is no regular file reaches the view, it shows the
+// error at once; a pipe that the view waited on would end the test program
+// at the deadline.
+class NonRegularPhotoTest : public PhotoListTest {
+protected:
+    void ExpectErrorShown(const std::string& path)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ShownFile(), files::ExtractFileName(path));
+        EXPECT_EQ(ViewCaption(), "Error displaying photo.");
+        EXPECT_FALSE(Preview()->HasPicture());
+        EXPECT_TRUE(EditPanel()->isVisible());
+    }
+
+    void NewAlbum()
+    {
+        if (!window->Album().GetSaved())
+            dialogs.yesNo.push_back(true);
+        Trigger("itmNew");
+    }
+
+    // A good photo after the bad one shows its picture again.
+    void ExpectGoodPhotoShownAfterwards(const std::function<void(const QString&)>& add)
+    {
+        add(QString::fromStdString(MakePhoto("good.jpg")));
+        EXPECT_EQ(ShownFile(), "good.jpg");
+        EXPECT_EQ(ViewCaption(), "");
+        EXPECT_TRUE(Preview()->HasPicture());
+    }
+};
+
+TEST_F(NonRegularPhotoTest, InAnOpenedAlbum)
+{
+    const std::vector<std::string> paths = MakeNonRegularPhotos();
+    std::vector<PhotoEntry> entries;
+    for (const std::string& path : paths)
+        entries.push_back({path, "", "Caption of " + files::ExtractFileName(path)});
+    entries.push_back({"good.jpg", "", ""});
+    dialogs.fileNames.push_back(QString::fromStdString(MakeAlbum("special.alb", entries)));
+    {
+        const Deadline deadline(10);
+        Trigger("itmOpen");
+        for (const std::string& path : paths) {
+            ExpectErrorShown(path);
+            EXPECT_EQ(CaptionBox()->toPlainText(),
+                      QString::fromStdString("Caption of " + files::ExtractFileName(path)));
+            Trigger("itmNextPhoto");
+        }
+    }
+    EXPECT_EQ(ShownFile(), "good.jpg");
+    EXPECT_TRUE(Preview()->HasPicture());
+    EXPECT_EQ(ViewCaption(), "");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(NonRegularPhotoTest, AddedWithAddPhotoOrDroppedFromTheDesktop)
+{
+    const std::vector<std::string> paths = MakeNonRegularPhotos();
+    const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+        {"Add Photo",
+         [this](const QString& path) {
+             dialogs.openFiles.push_back({path});
+             Trigger("itmAdd");
+         }},
+        {"drop", [this](const QString& path) { EXPECT_TRUE(DropFiles({path})); }},
+    };
+    for (const auto& [way, add] : ways) {
+        SCOPED_TRACE(way);
+        NewAlbum();
+        for (const std::string& path : paths) {
+            {
+                const Deadline deadline(10);
+                add(QString::fromStdString(path));
+            }
+            ExpectErrorShown(path);
+        }
+        ExpectGoodPhotoShownAfterwards(add);
+        EXPECT_EQ(ListTexts().size(), 6);
+    }
+    // Only the question of New Album: nothing else reports the failures.
+    for (const FakeDialogs::Shown& shown : dialogs.shown)
+        EXPECT_EQ(shown.kind, "yesno") << shown.text.toStdString();
 }
 
 TEST_F(PhotoListTest, TheTitleBoxStoresEveryChange)

@@ -11,6 +11,7 @@
 #include "globalconstants.h"
 #include "settings.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -95,6 +96,29 @@ TEST_F(StartTest, AnArgumentThatIsNoRegularFileIsRefusedWithTheErrorBox)
         EXPECT_EQ(dialogs.shown[0].kind, "error");
         EXPECT_EQ(dialogs.shown[0].text,
                   QString::fromStdString("Cannot read file \"" + fileName + "\". Not a regular file."));
+    }
+}
+
+// An album whose photos are no regular files opens and shows the error in
+// place of the first; the window must not wait on the pipe before it
+// appears.
+TEST_F(StartTest, AnAlbumListingAPipeAsItsFirstPhotoOpensAndShowsTheError)
+{
+    const std::vector<std::string> photos = MakeNonRegularPhotos();
+    for (const std::string& photo : {photos[0], photos[1]}) {
+        SCOPED_TRACE(photo);
+        const std::string album = MakeAlbum("pipe.alb", {{photo, "Piped", ""}, {"b.jpg", "", ""}});
+        {
+            const Deadline deadline(10);
+            Start({QString::fromStdString(album)});
+            Show();
+        }
+        EXPECT_EQ(ListTexts(), QStringList({"Piped", "b.jpg"}));
+        EXPECT_EQ(window->CurrentPhoto()->GetFileName(), photo);
+        EXPECT_EQ(ViewCaption(), "Error displaying photo.");
+        EXPECT_FALSE(Preview()->HasPicture());
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_TRUE(dialogs.shown.empty());
     }
 }
 
@@ -183,6 +207,43 @@ TEST_F(StartTest, ToolButtonsShareTheMenuItemsCommands)
         EXPECT_EQ(button->isEnabled(), Action(b.item)->isEnabled()) << b.button;
     }
     EXPECT_EQ(Find<QToolBar>("tbMain")->windowTitle(), "Tool Bar");
+}
+
+// No tool bar button takes the keyboard focus, as Qt's own action buttons
+// do not: Tab goes from the title box to the caption box and on, never to
+// a button where Space would press it, such as the tool bar's close button.
+TEST_F(StartTest, ToolBarButtonsStayOutOfTheTabChain)
+{
+    Start();
+    AddPhotos({"a.jpg"});
+    ShowActive();
+    for (const QToolBar* bar : window->findChildren<QToolBar*>())
+        for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus)
+                << bar->objectName().toStdString() << " " << button->objectName().toStdString();
+
+    TitleBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(TitleBox(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), CaptionBox());
+    // Once round the whole chain, back to the title box.
+    QStringList chain;
+    for (int step = 0; step < 10 && QApplication::focusWidget() != TitleBox(); ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        chain.push_back(focused->objectName());
+        for (QWidget* up = focused; up; up = up->parentWidget())
+            EXPECT_EQ(qobject_cast<QToolBar*>(up), nullptr) << chain.join(" ").toStdString();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), TitleBox()) << chain.join(" ").toStdString();
+    EXPECT_EQ(chain.mid(0, 2), QStringList({"mmoCaption", "lstPhotos"}));
+
+    // Space after Tab from the caption box hides nothing.
+    CaptionBox()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(CaptionBox(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(Find<QToolBar>("tbMain")->isVisible());
+    EXPECT_TRUE(Action("itmToolbar")->isChecked());
 }
 
 class AlbumCommandTest : public MainWindowTest {

@@ -24,6 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -150,6 +157,29 @@ protected:
     {
         dir.Write(name, zendrik::jpeg::Encode(zendrik::Bitmap32(width, height), 85));
         return dir.File(name);
+    }
+
+    // Paths named as photos that are no regular files: a pipe without a
+    // writer, which a blocking open would wait on for ever, a link to one, a
+    // link to an endless device, a socket and a folder.
+    std::vector<std::string> MakeNonRegularPhotos()
+    {
+        EXPECT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+        std::filesystem::create_symlink(dir.File("pipe.jpg"), dir.File("pipelink.jpg"));
+        std::filesystem::create_symlink("/dev/zero", dir.File("device.jpg"));
+        std::filesystem::create_directory(dir.File("folder.jpg"));
+        const std::string socketPath = dir.File("socket.jpg");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(socketPath.size(), sizeof address.sun_path);
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+        std::vector<std::string> paths;
+        for (const char* name : {"pipe.jpg", "pipelink.jpg", "device.jpg", "socket.jpg", "folder.jpg"})
+            paths.push_back(dir.File(name));
+        return paths;
     }
 
     // An album file holding the photos; names without a folder are made as

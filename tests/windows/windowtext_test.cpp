@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "wizardfixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -17,6 +18,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,72 @@ TEST_F(WizardTest, TheLayoutsPlacesHoldTheirCaptions)
     EXPECT_EQ(caption->geometry().topLeft(), QPoint(16, 175));
     EXPECT_EQ(caption->width(), 129);
     EXPECT_GE(caption->height(), 32);
+}
+
+// A drop-down's open list shows every item whole, however narrow the closed
+// box, which keeps its place and size: two long scheme names that differ
+// only in the middle can be told apart, also beside the scroll bar of a
+// list longer than it shows at once.
+TEST_F(WizardTest, EveryDropDownsOpenListShowsItsItemsWhole)
+{
+    std::string schemes = "[Schemes]\r\nNumSchemes=12\r\n\r\n"
+                          "[Scheme0]\r\nName=Autumn Evening Warm Browns\r\n\r\n"
+                          "[Scheme1]\r\nName=Autumn Evening Cool Browns\r\n\r\n";
+    for (int i = 2; i < 12; ++i)
+        schemes += "[Scheme" + std::to_string(i) + "]\r\nName=S" + std::to_string(i) + "\r\n\r\n";
+    programDir.Write("schemes.ini", schemes);
+    Open();
+    ShowActive();
+    for (QComboBox* box : wizard->findChildren<QComboBox*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        wizard->notPages->setCurrentWidget(box->parentWidget());
+        const QRect closed = box->geometry();
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        // Each item's text with the margins on both sides, and its swatch.
+        const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < box->count(); ++i) {
+            int needed = metrics.horizontalAdvance(box->itemText(i)) + 2 * margin;
+            if (!box->itemIcon(i).isNull())
+                needed += box->iconSize().width() + 2 * margin;
+            EXPECT_GE(list->viewport()->width(), needed) << box->itemText(i).toStdString();
+        }
+        // The open list stays on the screen.
+        EXPECT_TRUE(list->screen()->availableGeometry().contains(list->window()->geometry()));
+        box->hidePopup();
+        EXPECT_EQ(box->geometry(), closed);
+    }
+    EXPECT_EQ(wizard->cmbSchemes->geometry(), QRect(272, 72, 105, 21));
+    EXPECT_EQ(wizard->cmbPhotoSize->geometry(), QRect(176, 176, 169, 21));
+}
+
+// An open list that would run off the screen's right edge moves left, and
+// one wider than the screen is as wide as the screen.
+TEST_F(WizardTest, AnOpenListNeverLeavesTheScreen)
+{
+    Open();
+    ShowActive();
+    QComboBox* box = wizard->cmbSchemes;
+    const QRect screen = box->screen()->availableGeometry();
+    // The box's right edge 40 pixels from the screen's.
+    wizard->move(wizard->x() + screen.right() - 40 - box->mapToGlobal(box->rect().bottomRight()).x(),
+                 wizard->y());
+    for (int letters : {0, 40, 400}) {
+        SCOPED_TRACE(letters);
+        box->addItem(QString(letters, QLatin1Char('W')));
+        box->showPopup();
+        QWidget* popup = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        EXPECT_LE(popup->width(), screen.width());
+        if (popup->width() < screen.width()) {
+            EXPECT_GE(popup->x(), screen.left());
+            EXPECT_LE(popup->geometry().right(), screen.right());
+        }
+        box->hidePopup();
+    }
+    EXPECT_EQ(box->view()->window()->width(), screen.width());
 }
 
 // ------------------------------------------------------ text as typed
