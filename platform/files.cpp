@@ -30,6 +30,25 @@ std::string OsName(std::string_view path)
     throw FileError(std::string(what) + " \"" + std::string(path) + "\". Not a regular file");
 }
 
+// Everything left to read from an opened regular file.
+std::string ReadAll(const Descriptor& fd, std::string_view path)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("Cannot read file", path, errno);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 void WriteAll(int fd, std::string_view bytes, std::string_view path)
 {
     while (!bytes.empty()) {
@@ -251,21 +270,7 @@ Descriptor OpenRegularFile(std::string_view path)
 
 std::string ReadWholeFile(std::string_view path)
 {
-    Descriptor fd = OpenRegularFile(path);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot read file", path, errno);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    return ReadAll(OpenRegularFile(path), path);
 }
 
 void WriteWholeFile(std::string_view path, std::string_view bytes)
@@ -285,6 +290,44 @@ void ReplaceFile(std::string_view path, std::string_view bytes)
     if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
         FailNotRegular("Cannot create file", path);
     ReplaceEntry(target, exists ? &old : nullptr, path, bytes, Durability::Flushed);
+}
+
+std::optional<std::string> ReadSiteDocument(std::string_view path)
+{
+    const std::string place = OsName(path);
+    // The type first, so that a device or pipe is never opened; then the
+    // type of what was opened, since another entry may have taken the name
+    // in between. A link taking it then makes the open fail with ELOOP.
+    struct stat st {};
+    if (::lstat(place.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    Descriptor fd(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ELOOP || errno == ENOENT)
+            return std::nullopt;
+        Fail("Cannot open file", path, errno);
+    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return ReadAll(fd, path);
+}
+
+void WriteSiteDocument(std::string_view path, std::string_view bytes)
+{
+    const std::string place = OsName(path);
+    struct stat old {};
+    const bool exists = ::lstat(place.c_str(), &old) == 0;
+    ReplaceEntry(place, exists ? &old : nullptr, path, bytes, Durability::Flushed);
+}
+
+EntryType EntryTypeOf(std::string_view path)
+{
+    struct stat st {};
+    if (::lstat(OsName(path).c_str(), &st) != 0)
+        return EntryType::None;
+    if (S_ISDIR(st.st_mode))
+        return EntryType::Folder;
+    return S_ISLNK(st.st_mode) ? EntryType::Link : EntryType::Other;
 }
 
 } // namespace zendrik::files
