@@ -1,6 +1,7 @@
 #pragma once
 
 #include "albumerror.h"
+#include "files.h"
 
 #include <cstdint>
 #include <functional>
@@ -190,9 +191,15 @@ public:
     std::string GetAlbumDirectory() const;
 
     // The album file at GetFileName(). Errors of the file layer propagate;
-    // the saved flag becomes true only when the file was written.
+    // the saved flag becomes true only when the file was written. Save keeps
+    // the file as the user's own document: a link there stays a link.
     void Save();
-    void SaveToFile(const std::string& fileName);
+    // Makes fileName the album's file name and saves it there. The copy a
+    // run saves into the album folder is a site document: it is written in
+    // the name's own place, whatever stands there, and the file it names is
+    // read and merged only when it is a regular file there.
+    void SaveToFile(const std::string& fileName,
+                    files::DocumentKind kind = files::DocumentKind::User);
     void Load();
 
     // Generation. The prompt must be set before any generating call that may
@@ -226,6 +233,7 @@ public:
 
 private:
     void Changed() { FSaved = false; }
+    void WriteFile(files::DocumentKind kind);
     std::string PhotoFolderPath() const;
     OverwritePrompt& Prompt() const;
     void WriteStylesheet(const TGlobalSettings& settings) const;

@@ -70,7 +70,9 @@ void TfrmGenerate::btnFinishClick()
         return;
     if (!ForceDirectories(folder))
         throw std::runtime_error("Could not create directory");
-    FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb");
+    // The copy is part of the site; it becomes the album's file all the same.
+    FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb",
+                       files::DocumentKind::Site);
 
     SetPageIndex(kGeneratingPage);
     EnableControl(btnFinish, false);

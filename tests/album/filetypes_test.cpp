@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -104,6 +106,103 @@ TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
             EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{"victim.txt"});
         }
     }
+}
+
+// Every file and folder below a folder, with the bytes of each file, so that
+// a change anywhere in it shows; a file's time of change is part of it.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink() || !entry.is_regular_file()) {
+            entries[name] = "(not a regular file)";
+            continue;
+        }
+        entries[name] = files::ReadWholeFile(entry.path().string()) + " changed at " +
+                        std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    return entries;
+}
+
+// A file that was last changed an hour ago, so that any later write shows in
+// its time of change.
+void WriteOldFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// The album's copy in its folder is part of the site: whatever stands in its
+// place is replaced by the album's own text, and nothing it leads to is read,
+// merged, waited for or changed.
+TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingThroughIt)
+{
+    album.SaveToFile(dir.File("fresh.alb"));
+    const std::string expected = dir.Read("fresh.alb");
+
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteOldFile(elsewhere / "notes.txt", "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n");
+    const Planted plants[] = {
+        {"a link to a file elsewhere", [&](const fs::path& place) { fs::create_symlink(elsewhere / "notes.txt", place); }},
+        {"a relative link", [](const fs::path& place) { fs::create_symlink("../../elsewhere/notes.txt", place); }},
+        {"a dangling link", [&](const fs::path& place) { fs::create_symlink(elsewhere / "new.txt", place); }},
+        {"a pipe", PlantPipe},
+        {"a link to an endless device", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); }},
+    };
+    const auto before = Snapshot(elsewhere);
+    int run = 0;
+    for (const Planted& planted : plants) {
+        SCOPED_TRACE(planted.what);
+        const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
+        fs::create_directories(albumFolder);
+        const fs::path copy = albumFolder / "Trip.alb";
+        planted.plant(copy);
+
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return ErrorOf([&] { album.SaveToFile(copy.string(), files::DocumentKind::Site); });
+        });
+        EXPECT_EQ(result, "none");
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+        EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
+        EXPECT_EQ(Snapshot(elsewhere), before);
+    }
+}
+
+// An older copy that is a regular file is read and merged as any album file
+// is. The copy becomes the album's file; the user's later saves of it follow
+// the user's rules, so a link there then stays a link.
+TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
+{
+    fs::create_directories(dir.Path() / "site" / "Trip");
+    const std::string copy = dir.File("site/Trip/Trip.alb");
+    dir.Write("site/Trip/Trip.alb", "[Settings]\r\nAlbumTitle=Old\r\n\r\n[Notes]\r\nKept=yes\r\n");
+    ASSERT_FALSE(album.GetSaved());
+
+    album.SaveToFile(copy, files::DocumentKind::Site);
+    EXPECT_EQ(album.GetFileName(), copy);
+    EXPECT_TRUE(album.GetSaved());
+    const std::string merged = files::ReadWholeFile(copy);
+    EXPECT_NE(merged.find("AlbumTitle=Trip\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("[Notes]\r\nKept=yes\r\n"), std::string::npos);
+
+    fs::remove(copy);
+    dir.Write("mine.alb", "");
+    fs::create_symlink(dir.File("mine.alb"), copy);
+    album.Save();
+    EXPECT_TRUE(fs::is_symlink(copy));
+    EXPECT_NE(dir.Read("mine.alb").find("AlbumTitle=Trip\r\n"), std::string::npos);
+
+    // A copy that cannot be written changes no saved flag.
+    fs::remove(copy);
+    fs::create_directory(copy);
+    album.SetTitle("Changed");
+    EXPECT_EQ(ErrorOf([&] { album.SaveToFile(copy, files::DocumentKind::Site); }),
+              "Cannot create file \"" + copy + "\". Is a directory");
+    EXPECT_FALSE(album.GetSaved());
 }
 
 // A pipe or an endless device in a document's place is refused at once,

@@ -18,9 +18,11 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 
 using zendrik::OverwriteAnswer;
 
@@ -151,6 +153,45 @@ TEST_F(RunTest, AnExistingFolderAnsweredNoGeneratesNothingButKeepsTheSettings)
     EXPECT_EQ(wizard->PageIndex(), 0);
     EXPECT_TRUE(wizard->btnFinish->isEnabled());
     EXPECT_FALSE(wizard->timGenerate->isActive());
+}
+
+// The album's copy is part of the site: a link or pipe planted in its place
+// in an existing album folder is replaced, and nothing it leads to is read or
+// changed.
+TEST_F(RunTest, TheAlbumCopyReplacesWhatStandsInItsPlace)
+{
+    namespace fs = std::filesystem;
+    const std::string notes = "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n";
+    work.Write("notes.txt", notes);
+    const auto notesChanged = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(work.File("notes.txt"), notesChanged);
+    AddPhoto("a.jpg");
+    for (const char* planted : {"link", "pipe"}) {
+        SCOPED_TRACE(planted);
+        fs::remove_all(AlbumFolder());
+        fs::create_directory(AlbumFolder());
+        const std::string copy = AlbumFolder() + "/Trip.alb";
+        if (std::string(planted) == "link")
+            fs::create_symlink(work.File("notes.txt"), copy);
+        else
+            ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+        dialogs.shown.clear();
+        dialogs.yesNo = {true};
+        Open();
+        wizard->btnFinish->click();
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "yesno");
+        EXPECT_EQ(wizard->PageIndex(), 4);
+        EXPECT_EQ(album.GetFileName(), copy);
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+        const std::string written = work.Read("Trip/Trip.alb");
+        EXPECT_NE(written.find("AlbumTitle=Trip\r\n"), std::string::npos);
+        EXPECT_EQ(written.find("Diary"), std::string::npos) << "nothing was read through it";
+        EXPECT_EQ(work.Read("notes.txt"), notes);
+        EXPECT_EQ(fs::last_write_time(work.File("notes.txt")), notesChanged);
+        CloseWizard();
+    }
 }
 
 TEST_F(RunTest, PhotosAreToldTheirIndexPage)
