@@ -190,6 +190,13 @@ public:
     // The output directory joined with the folder name.
     std::string GetAlbumDirectory() const;
 
+    // The album folder and its photo folder are the program's own: the site
+    // is written into nothing else. Throws AlbumError naming the first of
+    // them (or of the photo folder's levels) where a symbolic link or
+    // anything else but a folder stands; missing folders are fine, the run
+    // makes them. The output folder itself may be a link.
+    void CheckSiteFolders() const;
+
     // The album file at GetFileName(). Errors of the file layer propagate;
     // the saved flag becomes true only when the file was written. Save keeps
     // the file as the user's own document: a link there stays a link.
@@ -235,6 +242,7 @@ private:
     void Changed() { FSaved = false; }
     void WriteFile(files::DocumentKind kind);
     std::string PhotoFolderPath() const;
+    void CheckAlbumFolder() const;
     OverwritePrompt& Prompt() const;
     void WriteStylesheet(const TGlobalSettings& settings) const;
     ImageJob JobFor(const TPhotograph& photo) const;

@@ -64,6 +64,9 @@ void TfrmGenerate::btnFinishClick()
     }
     ApplyToAlbum();
     FAlbum->ResetOverwritePrompts();
+    // A link or file in place of the album folder or its photo folder is
+    // refused before the question, so that nothing is written through it.
+    FAlbum->CheckSiteFolders();
     const std::string folder = FAlbum->GetAlbumDirectory();
     if (files::DirectoryExists(folder)
         && !FServices.dialogs.AskYesNo(this, FolderExistsQuestion(folder)))
