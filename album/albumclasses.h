@@ -1,6 +1,7 @@
 #pragma once
 
 #include "albumerror.h"
+#include "files.h"
 
 #include <cstdint>
 #include <functional>
@@ -190,10 +191,23 @@ public:
     // The output directory joined with the folder name.
     std::string GetAlbumDirectory() const;
 
+    // The album folder and its photo folder are the program's own: the site
+    // is written into nothing else. Throws AlbumError naming the first of
+    // them (or of the photo folder's levels) where a symbolic link or
+    // anything else but a folder stands; missing folders are fine, the run
+    // makes them. The output folder itself may be a link.
+    void CheckSiteFolders() const;
+
     // The album file at GetFileName(). Errors of the file layer propagate;
-    // the saved flag becomes true only when the file was written.
+    // the saved flag becomes true only when the file was written. Save keeps
+    // the file as the user's own document: a link there stays a link.
     void Save();
-    void SaveToFile(const std::string& fileName);
+    // Makes fileName the album's file name and saves it there. The copy a
+    // run saves into the album folder is a site document: it is written in
+    // the name's own place, whatever stands there, and the file it names is
+    // read and merged only when it is a regular file there.
+    void SaveToFile(const std::string& fileName,
+                    files::DocumentKind kind = files::DocumentKind::User);
     void Load();
 
     // Generation. The prompt must be set before any generating call that may
@@ -227,7 +241,9 @@ public:
 
 private:
     void Changed() { FSaved = false; }
+    void WriteFile(files::DocumentKind kind);
     std::string PhotoFolderPath() const;
+    void CheckAlbumFolder() const;
     OverwritePrompt& Prompt() const;
     void WriteStylesheet(const TGlobalSettings& settings) const;
     ImageJob JobFor(const TPhotograph& photo) const;

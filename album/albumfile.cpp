@@ -128,7 +128,18 @@ bool IsOtherThanAlbumFile(const std::string& path)
 
 void TAlbum::Save()
 {
-    IniDocument ini = IniDocument::Open(FFileName);
+    WriteFile(files::DocumentKind::User);
+}
+
+void TAlbum::SaveToFile(const std::string& fileName, files::DocumentKind kind)
+{
+    SetFileName(fileName);
+    WriteFile(kind);
+}
+
+void TAlbum::WriteFile(files::DocumentKind kind)
+{
+    IniDocument ini = IniDocument::Open(FFileName, kind);
 
     ini.WriteInteger(kSettings, "PageColor", FPageColor);
     ini.WriteInteger(kSettings, "TextColor", FTextColor);
@@ -163,12 +174,6 @@ void TAlbum::Save()
     // Only now is the album on disk: a failure above leaves the flag as it
     // was, so an unsaved album still asks before it is closed.
     FSaved = true;
-}
-
-void TAlbum::SaveToFile(const std::string& fileName)
-{
-    SetFileName(fileName);
-    Save();
 }
 
 void TAlbum::Load()

@@ -93,6 +93,7 @@ std::string IndexPageText(const TAlbum& album, int64_t k, int64_t pages, int& cu
 
 void TAlbum::GenerateIndex(const TGlobalSettings& settings)
 {
+    CheckAlbumFolder(); // before the stylesheet, whose errors all read alike
     WriteStylesheet(settings);
 
     // A grid without a row or a column could hold no photo and would leave

@@ -65,6 +65,7 @@ std::string PhotoPageText(const TAlbum& album, int Index, int IndexPage)
 
 void TAlbum::GeneratePhotoPage(int Index, int IndexPage)
 {
+    CheckSiteFolders(); // a link may have taken a folder's place since the last step
     const std::string folder = PhotoFolderPath();
     if (!files::DirectoryExists(folder))
         files::CreateDir(folder); // a failure shows when the page is written

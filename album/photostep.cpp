@@ -61,6 +61,7 @@ ImageJob TAlbum::JobFor(const TPhotograph& photo) const
 
 void TAlbum::GeneratePhotograph(int Index)
 {
+    CheckSiteFolders(); // a link may have taken a folder's place since the last step
     TPhotograph& photo = *FPhotographs.Items(Index);
     photo.SetNumber(Index + 1);
     photo.FPreserveLargeRatio = FPreserveLargeRatio;

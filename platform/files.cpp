@@ -30,6 +30,37 @@ std::string OsName(std::string_view path)
     throw FileError(std::string(what) + " \"" + std::string(path) + "\". Not a regular file");
 }
 
+// Everything in an opened regular file, refused when it holds more than
+// maxBytes: by the size it tells first, so that a huge file is not read at
+// all, and by the bytes read, since a file may grow while it is read and
+// /proc files tell a size of 0.
+std::string ReadAll(const Descriptor& fd, std::string_view path, std::uint64_t maxBytes)
+{
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0)
+        Fail("Cannot read file", path, errno);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes)
+        Fail("Cannot read file", path, EFBIG);
+    std::string bytes;
+    bytes.reserve(size);
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("Cannot read file", path, errno);
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            Fail("Cannot read file", path, EFBIG);
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
 void WriteAll(int fd, std::string_view bytes, std::string_view path)
 {
     while (!bytes.empty()) {
@@ -251,31 +282,7 @@ Descriptor OpenRegularFile(std::string_view path)
 
 std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes)
 {
-    Descriptor fd = OpenRegularFile(path);
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0)
-        Fail("Cannot read file", path, errno);
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > maxBytes)
-        Fail("Cannot read file", path, EFBIG);
-    std::string bytes;
-    bytes.reserve(size);
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot read file", path, errno);
-        }
-        if (n == 0)
-            break;
-        // A file that grows while it is read is held to the same ceiling.
-        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
-            Fail("Cannot read file", path, EFBIG);
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    return ReadAll(OpenRegularFile(path), path, maxBytes);
 }
 
 void WriteWholeFile(std::string_view path, std::string_view bytes)
@@ -295,6 +302,44 @@ void ReplaceFile(std::string_view path, std::string_view bytes)
     if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
         FailNotRegular("Cannot create file", path);
     ReplaceEntry(target, exists ? &old : nullptr, path, bytes, Durability::Flushed);
+}
+
+std::optional<std::string> ReadSiteDocument(std::string_view path)
+{
+    const std::string place = OsName(path);
+    // The type first, so that a device or pipe is never opened; then the
+    // type of what was opened, since another entry may have taken the name
+    // in between. A link taking it then makes the open fail with ELOOP.
+    struct stat st {};
+    if (::lstat(place.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    Descriptor fd(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ELOOP || errno == ENOENT)
+            return std::nullopt;
+        Fail("Cannot open file", path, errno);
+    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return ReadAll(fd, path, kMaxDocumentBytes);
+}
+
+void WriteSiteDocument(std::string_view path, std::string_view bytes)
+{
+    const std::string place = OsName(path);
+    struct stat old {};
+    const bool exists = ::lstat(place.c_str(), &old) == 0;
+    ReplaceEntry(place, exists ? &old : nullptr, path, bytes, Durability::Flushed);
+}
+
+EntryType EntryTypeOf(std::string_view path)
+{
+    struct stat st {};
+    if (::lstat(OsName(path).c_str(), &st) != 0)
+        return EntryType::None;
+    if (S_ISDIR(st.st_mode))
+        return EntryType::Folder;
+    return S_ISLNK(st.st_mode) ? EntryType::Link : EntryType::Other;
 }
 
 } // namespace zendrik::files

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,5 +105,32 @@ void WriteWholeFile(std::string_view path, std::string_view bytes);
 // - Anything but a regular file (once links are followed) is refused: a
 //   folder, and a pipe, device or socket, which are never opened.
 void ReplaceFile(std::string_view path, std::string_view bytes);
+
+// Whose rules a document's file follows.
+// - User: a file the user keeps, wherever its name leads. A link there is
+//   followed when it is read (ReadWholeFile) and stays a link when it is
+//   saved (ReplaceFile).
+// - Site: a document the program keeps among the files it generates, such
+//   as the album's copy in the album folder. Only what stands at the name
+//   itself counts: it is read only when it is a regular file there
+//   (ReadSiteDocument), and it is written as a generated file is
+//   (WriteSiteDocument), so nothing outside the site is read or changed.
+enum class DocumentKind { User, Site };
+
+// The bytes of the regular file standing at `path` itself. Nothing when no
+// regular file stands there: nothing at all, or a link, pipe, device, socket
+// or folder, none of which is followed, opened or read. Throws FileError when
+// a regular file there cannot be read.
+std::optional<std::string> ReadSiteDocument(std::string_view path);
+
+// Writes a document that is part of the generated site: its place is taken
+// as WriteWholeFile takes a generated file's, whatever stands there. Unlike a
+// generated file it is on disk before it takes the place, as ReplaceFile's
+// documents are, since it may be the only copy the user has.
+void WriteSiteDocument(std::string_view path, std::string_view bytes);
+
+// What stands at the path itself, a link at its end not followed.
+enum class EntryType { None, Folder, Link, Other };
+EntryType EntryTypeOf(std::string_view path);
 
 } // namespace zendrik::files

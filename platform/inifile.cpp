@@ -115,8 +115,13 @@ std::optional<int32_t> ParseInteger(std::string_view text, bool allowBareX)
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-IniDocument IniDocument::Open(const std::string& path)
+IniDocument IniDocument::Open(const std::string& path, files::DocumentKind kind)
 {
+    if (kind == files::DocumentKind::Site) {
+        IniDocument document = FromText(files::ReadSiteDocument(path).value_or(std::string()), path);
+        document.FKind = kind;
+        return document;
+    }
     if (!files::FileExists(path))
         return FromText({}, path);
     return FromText(files::ReadWholeFile(path), path);
@@ -304,7 +309,10 @@ std::string IniDocument::ToText() const
 
 void IniDocument::UpdateFile() const
 {
-    files::ReplaceFile(FPath, ToText());
+    if (FKind == files::DocumentKind::Site)
+        files::WriteSiteDocument(FPath, ToText());
+    else
+        files::ReplaceFile(FPath, ToText());
 }
 
 } // namespace zendrik

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +42,12 @@ public:
     IniDocument() = default;
 
     // Reads the file at `path` when one exists (a FileError when it exists but
-    // cannot be read); a missing file gives an empty document.
-    static IniDocument Open(const std::string& path);
+    // cannot be read); a missing file gives an empty document. The kind says
+    // how the file is read here and written by UpdateFile: a site's document
+    // reads only a regular file standing at the path itself, and starts empty
+    // where anything else stands, which UpdateFile then replaces.
+    static IniDocument Open(const std::string& path,
+                            files::DocumentKind kind = files::DocumentKind::User);
 
     // A document filled from text, by the reading rules.
     static IniDocument FromText(std::string_view text, std::string path = {});
@@ -62,7 +68,7 @@ public:
     std::string ToText() const;
 
     // Writes ToText() to the document's path, creating or replacing the file
-    // (FileError on failure).
+    // by the rules of the kind it was opened as (FileError on failure).
     void UpdateFile() const;
 
     const std::string& Path() const { return FPath; }
@@ -115,6 +121,7 @@ private:
     static Entry* FindEntry(Section& section, std::string_view key);
 
     std::string FPath;
+    files::DocumentKind FKind = files::DocumentKind::User;
     std::vector<Section> FSections;
     NameIndex FSectionIndex;
     std::size_t FEntryCount = 0;

@@ -64,13 +64,18 @@ void TfrmGenerate::btnFinishClick()
     }
     ApplyToAlbum();
     FAlbum->ResetOverwritePrompts();
+    // A link or file in place of the album folder or its photo folder is
+    // refused before the question, so that nothing is written through it.
+    FAlbum->CheckSiteFolders();
     const std::string folder = FAlbum->GetAlbumDirectory();
     if (files::DirectoryExists(folder)
         && !FServices.dialogs.AskYesNo(this, FolderExistsQuestion(folder)))
         return;
     if (!ForceDirectories(folder))
         throw std::runtime_error("Could not create directory");
-    FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb");
+    // The copy is part of the site; it becomes the album's file all the same.
+    FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb",
+                       files::DocumentKind::Site);
 
     SetPageIndex(kGeneratingPage);
     EnableControl(btnFinish, false);

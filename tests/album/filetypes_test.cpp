@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -106,6 +108,239 @@ TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
             EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{"victim.txt"});
         }
     }
+}
+
+// Every file and folder below a folder, with the bytes of each file, so that
+// a change anywhere in it shows; a file's time of change is part of it.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink() || !entry.is_regular_file()) {
+            entries[name] = "(not a regular file)";
+            continue;
+        }
+        entries[name] = files::ReadWholeFile(entry.path().string()) + " changed at " +
+                        std::to_string(entry.last_write_time().time_since_epoch().count());
+    }
+    return entries;
+}
+
+// A file that was last changed an hour ago, so that any later write shows in
+// its time of change.
+void WriteOldFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// The album's copy in its folder is part of the site: whatever stands in its
+// place is replaced by the album's own text, and nothing it leads to is read,
+// merged, waited for or changed.
+TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingThroughIt)
+{
+    album.SaveToFile(dir.File("fresh.alb"));
+    const std::string expected = dir.Read("fresh.alb");
+
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteOldFile(elsewhere / "notes.txt", "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n");
+    const Planted plants[] = {
+        {"a link to a file elsewhere", [&](const fs::path& place) { fs::create_symlink(elsewhere / "notes.txt", place); }},
+        {"a relative link", [](const fs::path& place) { fs::create_symlink("../../elsewhere/notes.txt", place); }},
+        {"a dangling link", [&](const fs::path& place) { fs::create_symlink(elsewhere / "new.txt", place); }},
+        {"a pipe", PlantPipe},
+        {"a link to an endless device", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); }},
+    };
+    const auto before = Snapshot(elsewhere);
+    int run = 0;
+    for (const Planted& planted : plants) {
+        SCOPED_TRACE(planted.what);
+        const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
+        fs::create_directories(albumFolder);
+        const fs::path copy = albumFolder / "Trip.alb";
+        planted.plant(copy);
+
+        std::string result = RunInChild([&] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return ErrorOf([&] { album.SaveToFile(copy.string(), files::DocumentKind::Site); });
+        });
+        EXPECT_EQ(result, "none");
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+        EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
+        EXPECT_EQ(Snapshot(elsewhere), before);
+    }
+}
+
+// An older copy that is a regular file is read and merged as any album file
+// is. The copy becomes the album's file; the user's later saves of it follow
+// the user's rules, so a link there then stays a link.
+TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
+{
+    fs::create_directories(dir.Path() / "site" / "Trip");
+    const std::string copy = dir.File("site/Trip/Trip.alb");
+    dir.Write("site/Trip/Trip.alb", "[Settings]\r\nAlbumTitle=Old\r\n\r\n[Notes]\r\nKept=yes\r\n");
+    ASSERT_FALSE(album.GetSaved());
+
+    album.SaveToFile(copy, files::DocumentKind::Site);
+    EXPECT_EQ(album.GetFileName(), copy);
+    EXPECT_TRUE(album.GetSaved());
+    const std::string merged = files::ReadWholeFile(copy);
+    EXPECT_NE(merged.find("AlbumTitle=Trip\r\n"), std::string::npos);
+    EXPECT_NE(merged.find("[Notes]\r\nKept=yes\r\n"), std::string::npos);
+
+    fs::remove(copy);
+    dir.Write("mine.alb", "");
+    fs::create_symlink(dir.File("mine.alb"), copy);
+    album.Save();
+    EXPECT_TRUE(fs::is_symlink(copy));
+    EXPECT_NE(dir.Read("mine.alb").find("AlbumTitle=Trip\r\n"), std::string::npos);
+
+    // A copy that cannot be written changes no saved flag.
+    fs::remove(copy);
+    fs::create_directory(copy);
+    album.SetTitle("Changed");
+    EXPECT_EQ(ErrorOf([&] { album.SaveToFile(copy, files::DocumentKind::Site); }),
+              "Cannot create file \"" + copy + "\". Is a directory");
+    EXPECT_FALSE(album.GetSaved());
+}
+
+// ------------------------------------------------------ the site's folders
+
+// How a step refuses to write into `folder`.
+std::string Refusal(const fs::path& folder, const std::string& why)
+{
+    return "Cannot generate the album into \"" + folder.string() + "\": " + why;
+}
+const std::string kIsALink =
+    "it is a symbolic link, and the album folder and its photo folder must be real folders.";
+const std::string kNotAFolder = "it is not a folder.";
+
+// A one-photo album titled "Trip" that generates into `output` and keeps its
+// photos in the sub-folder the registry names.
+class SiteFolderAlbum {
+public:
+    SiteFolderAlbum(const fs::path& output, const std::string& photoFolder) : settings(output.string() + "/")
+    {
+        registry.WriteValue("Settings", "DefaultPhotoDirectory", photoFolder);
+        album = std::make_unique<TAlbum>(registry);
+        album->SetOutputDirectory(output.string());
+        album->SetTitle("Trip");
+        album->SetOverwritePrompt(&prompt);
+        album->GetPhotographs().Add(std::make_unique<TPhotograph>())->SetFileName(output.string() + "/none.jpg");
+    }
+    fs::path AlbumFolder() const { return album->GetAlbumDirectory(); }
+
+    MemoryRegistryKey registry;
+    ScriptedPrompt prompt;
+    TGlobalSettings settings;
+    std::unique_ptr<TAlbum> album;
+};
+
+// The album folder and its photo folder, at every level of a nested name,
+// are the run's own: a link or anything but a folder in their place stops
+// every step that writes into them, naming it, before anything is written,
+// and nothing a link leads to is touched. The index step writes into the
+// album folder only.
+TEST(SiteFolders, ALinkOrNoFolderInTheirPlaceStopsEveryStepThatWritesIntoThem)
+{
+    struct Case {
+        const char* photoFolder; // as the registry names it
+        const char* place;       // below the album folder, or the album folder itself
+        const std::string& why;
+        std::function<void(const fs::path& place, const fs::path& elsewhere)> plant;
+    };
+    const auto linkElsewhere = [](const fs::path& place, const fs::path& elsewhere) {
+        fs::create_symlink(elsewhere, place);
+    };
+    const Case cases[] = {
+        {"photos", "", kIsALink, linkElsewhere},
+        {"photos", "photos", kIsALink, linkElsewhere},
+        {"photos", "photos", kIsALink,
+         [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "new", place); }},
+        {"pics/big", "pics", kIsALink, linkElsewhere},
+        {"pics/big", "pics/big", kIsALink, linkElsewhere},
+        {"pics/big/", "pics/big", kIsALink, linkElsewhere},
+        {"photos", "", kNotAFolder, [](const fs::path& place, const fs::path&) { PlantPipe(place); }},
+        {"photos", "photos", kNotAFolder,
+         [](const fs::path& place, const fs::path&) { std::ofstream(place) << "a file"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.photoFolder) + ": " + c.why + " at '" + c.place + "'");
+        TempDir dir;
+        const fs::path elsewhere = dir.Path() / "elsewhere";
+        fs::create_directories(elsewhere / "big");
+        WriteOldFile(elsewhere / "victim.txt", "victim");
+        SiteFolderAlbum site(dir.Path() / "out", c.photoFolder);
+        const bool albumFolder = *c.place == '\0';
+        const fs::path place = albumFolder ? site.AlbumFolder() : site.AlbumFolder() / c.place;
+        fs::create_directories(place.parent_path());
+        c.plant(place, elsewhere);
+        const auto elsewhereBefore = Snapshot(elsewhere);
+        const auto outputBefore = Snapshot(dir.Path() / "out");
+
+        EXPECT_EQ(ErrorOf([&] { site.album->GeneratePhotograph(0); }), Refusal(place, c.why));
+        EXPECT_EQ(ErrorOf([&] { site.album->GeneratePhotoPage(0, 0); }), Refusal(place, c.why));
+        if (albumFolder) {
+            EXPECT_EQ(ErrorOf([&] { site.album->GenerateIndex(site.settings); }), Refusal(place, c.why));
+        }
+        EXPECT_EQ(Snapshot(elsewhere), elsewhereBefore);
+        EXPECT_EQ(Snapshot(dir.Path() / "out"), outputBefore);
+        EXPECT_TRUE(site.prompt.questions.empty());
+    }
+}
+
+// A link may take a folder's place while a run is under way: each step looks
+// again.
+TEST(SiteFolders, ALinkPlantedBetweenStepsStopsTheNextStep)
+{
+    TempDir dir;
+    SiteFolderAlbum site(dir.Path() / "out", "photos");
+    fs::create_directories(site.AlbumFolder());
+    site.album->ResetOverwritePrompts();
+    site.album->GeneratePhotograph(0);
+    site.album->BeginPageGeneration();
+
+    // The photo folder moves away, and a link to it takes its place.
+    const fs::path photos = site.AlbumFolder() / "photos";
+    fs::rename(photos, dir.Path() / "moved photos");
+    fs::create_symlink(dir.Path() / "moved photos", photos);
+    const auto moved = Snapshot(dir.Path() / "moved photos");
+    EXPECT_EQ(ErrorOf([&] { site.album->GeneratePhotoPage(0, 0); }), Refusal(photos, kIsALink));
+    EXPECT_EQ(Snapshot(dir.Path() / "moved photos"), moved);
+
+    // Then the whole album folder.
+    fs::rename(site.AlbumFolder(), dir.Path() / "moved album");
+    fs::create_symlink(dir.Path() / "moved album", site.AlbumFolder());
+    EXPECT_EQ(ErrorOf([&] { site.album->GenerateIndex(site.settings); }),
+              Refusal(site.AlbumFolder(), kIsALink));
+    EXPECT_FALSE(fs::exists(dir.Path() / "moved album" / "main.css"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "moved album" / "index.html"));
+}
+
+// The output folder is the user's choice, and it and its parents may be links:
+// the album folder goes where they lead.
+TEST(SiteFolders, AnOutputFolderThatIsALinkIsUsedAsChosen)
+{
+    TempDir dir;
+    fs::create_directories(dir.Path() / "disk" / "www");
+    fs::create_symlink(dir.Path() / "disk", dir.Path() / "mounted");
+    fs::create_symlink("www", dir.Path() / "disk" / "site");
+    SiteFolderAlbum site(dir.Path() / "mounted" / "site", "photos");
+    site.album->CheckSiteFolders();
+    fs::create_directories(site.AlbumFolder());
+    site.album->ResetOverwritePrompts();
+    site.album->GeneratePhotograph(0);
+    site.album->BeginPageGeneration();
+    site.album->GeneratePhotoPage(0, 0);
+    site.album->GenerateIndex(site.settings);
+
+    EXPECT_EQ(FileNames(dir.Path() / "disk" / "www" / "Trip"),
+              (std::set<std::string>{"index.html", "main.css", "photos"}));
+    EXPECT_EQ(FileNames(dir.Path() / "disk" / "www" / "Trip" / "photos"),
+              (std::set<std::string>{"photo1.html", "photo1.jpg", "thumb1.jpg"}));
 }
 
 // What the program does with each of its documents, and the failure that a

@@ -135,11 +135,13 @@ void MakeSocket(const std::string& path)
     ::close(fd);
 }
 
-// The two ways a whole file is written: documents and generated files.
+// The ways a whole file is written: documents, generated files, and the
+// documents kept among the generated files.
 using Writer = void (*)(std::string_view path, std::string_view bytes);
 const std::pair<const char*, Writer> kWriters[] = {
     {"ReplaceFile", files::ReplaceFile},
     {"WriteWholeFile", files::WriteWholeFile},
+    {"WriteSiteDocument", files::WriteSiteDocument},
 };
 
 // A pipe without a writer would hold a reader for ever, an endless device
@@ -378,7 +380,7 @@ TEST(ReplaceFile, AGroupSharedFileKeepsItsGroupWhenItsOwnerCannotBeKept)
 // What may stand where a generated file goes: each is replaced by a new
 // regular file, and whatever it pointed to in the folder "elsewhere" (which
 // holds victim.txt) stays as it was.
-TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
+void ExpectWhateverStandsInThePlaceReplaced(Writer write)
 {
     struct Case {
         const char* what;
@@ -424,7 +426,7 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
 
         std::string result = RunInChild([&] {
             const Deadline deadline(5);
-            return ErrorOf([&] { files::WriteWholeFile(place.string(), "generated"); });
+            return ErrorOf([&] { write(place.string(), "generated"); });
         });
         EXPECT_EQ(result, "none");
         EXPECT_EQ(fs::symlink_status(place).type(), fs::file_type::regular);
@@ -433,6 +435,68 @@ TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
         EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
         EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), elsewhere);
     }
+}
+
+TEST(WriteWholeFile, ReplacesWhateverStandsInItsPlace)
+{
+    ExpectWhateverStandsInThePlaceReplaced(files::WriteWholeFile);
+}
+
+TEST(WriteSiteDocument, ReplacesWhateverStandsInItsPlace)
+{
+    ExpectWhateverStandsInThePlaceReplaced(files::WriteSiteDocument);
+}
+
+// Only a regular file standing at the name itself is read; nothing else there
+// is opened, so nothing it leads to is read and nothing holds the reader.
+TEST(ReadSiteDocument, ReadsOnlyARegularFileStandingAtTheName)
+{
+    TempDir dir;
+    dir.Write("victim.txt", "[Settings]\r\nAlbumTitle=Secret\r\n");
+    dir.Write("regular.alb", "[Settings]\r\nAlbumTitle=Rome\r\n");
+    fs::create_symlink(dir.File("victim.txt"), dir.File("link.alb"));
+    fs::create_symlink("victim.txt", dir.File("relative.alb"));
+    fs::create_symlink("/dev/zero", dir.File("device.alb"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.alb").c_str(), 0600), 0);
+    MakeSocket(dir.File("socket.alb"));
+    fs::create_directory(dir.File("folder.alb"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"regular.alb", "[Settings]\r\nAlbumTitle=Rome\r\n"},
+        {"missing.alb", "nothing"},
+        {"link.alb", "nothing"},
+        {"relative.alb", "nothing"},
+        {"device.alb", "nothing"},
+        {"pipe.alb", "nothing"},
+        {"socket.alb", "nothing"},
+        {"folder.alb", "nothing"},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name);
+        std::string result = RunInChild([&, name = name] {
+            const Deadline deadline(5);
+            const MemoryGrowthLimit memory(256 << 20);
+            return files::ReadSiteDocument(dir.File(name)).value_or("nothing");
+        });
+        EXPECT_EQ(result, expected);
+    }
+}
+
+TEST(Files, EntryTypeTellsWhatStandsAtTheNameItself)
+{
+    TempDir dir;
+    dir.Write("file", "x");
+    fs::create_directory(dir.File("folder"));
+    fs::create_symlink(dir.File("folder"), dir.File("folder link"));
+    fs::create_symlink(dir.File("gone"), dir.File("dangling"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    const std::pair<const char*, files::EntryType> cases[] = {
+        {"missing", files::EntryType::None},     {"file/below", files::EntryType::None},
+        {"folder", files::EntryType::Folder},    {"folder link", files::EntryType::Link},
+        {"dangling", files::EntryType::Link},    {"file", files::EntryType::Other},
+        {"pipe", files::EntryType::Other},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(files::EntryTypeOf(dir.File(name)), type) << name;
 }
 
 // Site files may have been made readable to a web server; a new run keeps

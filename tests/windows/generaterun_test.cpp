@@ -18,9 +18,12 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sys/stat.h>
 
 using zendrik::OverwriteAnswer;
 
@@ -151,6 +154,97 @@ TEST_F(RunTest, AnExistingFolderAnsweredNoGeneratesNothingButKeepsTheSettings)
     EXPECT_EQ(wizard->PageIndex(), 0);
     EXPECT_TRUE(wizard->btnFinish->isEnabled());
     EXPECT_FALSE(wizard->timGenerate->isActive());
+}
+
+// The album's copy is part of the site: a link or pipe planted in its place
+// in an existing album folder is replaced, and nothing it leads to is read or
+// changed.
+TEST_F(RunTest, TheAlbumCopyReplacesWhatStandsInItsPlace)
+{
+    namespace fs = std::filesystem;
+    const std::string notes = "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n";
+    work.Write("notes.txt", notes);
+    const auto notesChanged = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(work.File("notes.txt"), notesChanged);
+    AddPhoto("a.jpg");
+    for (const char* planted : {"link", "pipe"}) {
+        SCOPED_TRACE(planted);
+        fs::remove_all(AlbumFolder());
+        fs::create_directory(AlbumFolder());
+        const std::string copy = AlbumFolder() + "/Trip.alb";
+        if (std::string(planted) == "link")
+            fs::create_symlink(work.File("notes.txt"), copy);
+        else
+            ASSERT_EQ(::mkfifo(copy.c_str(), 0600), 0);
+        dialogs.shown.clear();
+        dialogs.yesNo = {true};
+        Open();
+        wizard->btnFinish->click();
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].kind, "yesno");
+        EXPECT_EQ(wizard->PageIndex(), 4);
+        EXPECT_EQ(album.GetFileName(), copy);
+        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+        const std::string written = work.Read("Trip/Trip.alb");
+        EXPECT_NE(written.find("AlbumTitle=Trip\r\n"), std::string::npos);
+        EXPECT_EQ(written.find("Diary"), std::string::npos) << "nothing was read through it";
+        EXPECT_EQ(work.Read("notes.txt"), notes);
+        EXPECT_EQ(fs::last_write_time(work.File("notes.txt")), notesChanged);
+        CloseWizard();
+    }
+}
+
+// A link in place of the album folder or of its photo folder would send the
+// site elsewhere: Finish refuses before it asks or writes anything.
+TEST_F(RunTest, AFolderLinkInTheSitesPlaceIsRefusedBeforeTheQuestion)
+{
+    namespace fs = std::filesystem;
+    AddPhoto("a.jpg");
+    const fs::path elsewhere = work.Path() / "elsewhere";
+    for (const std::string& folder : {AlbumFolder(), AlbumFolder() + "/photos"}) {
+        SCOPED_TRACE(folder);
+        fs::remove_all(AlbumFolder());
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere / "photos");
+        fs::create_directories(fs::path(folder).parent_path());
+        fs::create_directory_symlink(elsewhere, folder);
+        dialogs.shown.clear();
+        Open();
+        try {
+            wizard->btnFinish->click();
+            ADD_FAILURE() << "Finish went on";
+        } catch (const zendrik::AlbumError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot generate the album into \"" + folder
+                          + "\": it is a symbolic link, and the album folder and its photo folder "
+                            "must be real folders.");
+        }
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(wizard->PageIndex(), 0);
+        EXPECT_TRUE(wizard->btnFinish->isEnabled());
+        EXPECT_FALSE(wizard->timGenerate->isActive());
+        EXPECT_EQ(FileNames(elsewhere), std::set<std::string>{"photos"});
+        EXPECT_TRUE(FileNames(elsewhere / "photos").empty());
+        CloseWizard();
+    }
+}
+
+// The output folder is the user's choice and may be a link.
+TEST_F(RunTest, AnOutputFolderThatIsALinkIsGeneratedInto)
+{
+    namespace fs = std::filesystem;
+    AddPhoto("a.jpg");
+    fs::create_directory(work.Path() / "real");
+    fs::create_directory_symlink(work.Path() / "real", work.Path() / "linked");
+    album.SetOutputDirectory(work.File("linked"));
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(RunTicks(), 4);
+    EXPECT_EQ(wizard->PageIndex(), 5);
+    EXPECT_TRUE(fs::is_regular_file(work.Path() / "real/Trip/index.html"));
+    EXPECT_TRUE(fs::is_regular_file(work.Path() / "real/Trip/photos/photo1.jpg"));
+    EXPECT_TRUE(fs::is_regular_file(work.Path() / "real/Trip/Trip.alb"));
 }
 
 TEST_F(RunTest, PhotosAreToldTheirIndexPage)
