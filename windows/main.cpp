@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -200,10 +202,13 @@ TfrmZendrik::TfrmZendrik(const Services& services, const QStringList& arguments,
 
 TfrmZendrik::~TfrmZendrik()
 {
-    // The controls outlive this object's members while the base class
-    // destroys them: none of their signals may reach it any more.
+    // The controls and the window system's side of the window outlive this
+    // object's members while the base class destroys them: none of their
+    // signals may reach it any more.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
+    if (QWindow* handle = windowHandle())
+        handle->disconnect(this);
 
     try {
         SaveSettings();
@@ -770,6 +775,7 @@ void TfrmZendrik::LoadSettings()
     if (std::optional<int> height = StoredNumber(registry, "WindowPos", "Height"))
         SetOuterHeight(*height);
     // Shown maximised; the bounds just set are its normal bounds.
+    FNormalBounds = QRect(pos(), KeptSize());
     if (ReadRegistryBool(registry, "Settings", "Maximized", false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -808,42 +814,114 @@ void TfrmZendrik::SetOuterHeight(int height)
     FKeepOuterHeight = true;
 }
 
-void TfrmZendrik::KeepOuterSize()
+QMargins TfrmZendrik::FrameMargins() const
 {
-    // The frame becomes known only after the window is shown, and a window
-    // manager may report it later still. When it changes, a stored outer size
-    // is kept by giving the client what the frame takes, so that saving and
-    // loading again never grows the window by its frame.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(),
+            outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
+// The size as the normal bounds keep it: the outer size in a dimension read
+// from the registry, the client's in one that the layout gave.
+QSize TfrmZendrik::KeptSize() const
+{
+    const QSize outer = frameGeometry().size();
+    return {FKeepOuterWidth ? outer.width() : width(),
+            FKeepOuterHeight ? outer.height() : height()};
+}
+
+// Where the window stands in its normal state becomes its normal bounds.
+// The frame becomes known only after the window is shown, a window manager
+// may report it later still, and it changes with the state: when it
+// changes, the normal bounds stand as they were, so that saving and loading
+// again never grows the window by its frame.
+void TfrmZendrik::FollowPlacement()
+{
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
-    QSize frame = frameGeometry().size() - size();
-    if (frame == FFrameExtra)
+    // A window manager that maximises a window gives it the whole screen
+    // before it reports the new state; bounds that cover the screen are not
+    // ones to restore to.
+    if (const QScreen* screen = this->screen())
+        if (frameGeometry().contains(screen->availableGeometry()))
+            return;
+    if (FrameMargins() != FFrame) {
+        FFrame = FrameMargins();
+        ApplyNormalBounds();
         return;
-    QSize client = size();
-    if (FKeepOuterWidth)
-        client.rwidth() += FFrameExtra.width() - frame.width();
-    if (FKeepOuterHeight)
-        client.rheight() += FFrameExtra.height() - frame.height();
-    FFrameExtra = frame;
-    resize(client);
+    }
+    FNormalBounds = QRect(pos(), KeptSize());
+}
+
+// The normal bounds in one request: a move and a resize would each be
+// reported, and the moved but not yet resized window taken for them.
+void TfrmZendrik::ApplyNormalBounds()
+{
+    const QRect bounds = FNormalBounds;
+    const int frameWidth = FFrame.left() + FFrame.right();
+    const int frameHeight = FFrame.top() + FFrame.bottom();
+    setGeometry(QRect(bounds.topLeft() + QPoint(FFrame.left(), FFrame.top()),
+                      QSize(bounds.width() - (FKeepOuterWidth ? frameWidth : 0),
+                            bounds.height() - (FKeepOuterHeight ? frameHeight : 0))));
+}
+
+void TfrmZendrik::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Restored from maximised: a window manager puts the window where it
+    // last saw it in the normal state, which for a window that started
+    // maximised is no place the user chose. Where it already restored the
+    // normal bounds, asking for them again changes nothing.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((change->oldState() & wide) && !(windowState() & (wide | Qt::WindowMinimized))) {
+        FFrame = FrameMargins();
+        ApplyNormalBounds();
+    }
+}
+
+// The window system reports a new geometry as a resize and a move, each
+// seen on its own, and a new frame with neither when the window itself
+// stays in place; the placement is followed once the whole report has been
+// handled.
+void TfrmZendrik::PlacementChanged()
+{
+    if (FPlacementPending)
+        return;
+    FPlacementPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FPlacementPending = false;
+            FollowPlacement();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmZendrik::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    KeepOuterSize();
+    if (QWindow* window = windowHandle()) {
+        for (auto changed : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged,
+                             &QWindow::heightChanged})
+            connect(window, changed, this, &TfrmZendrik::PlacementChanged, Qt::UniqueConnection);
+    }
+    PlacementChanged();
 }
 
 void TfrmZendrik::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    KeepOuterSize();
+    PlacementChanged();
 }
 
 void TfrmZendrik::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    KeepOuterSize();
+    PlacementChanged();
 }
 
 } // namespace zendrik

@@ -85,6 +85,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -136,7 +137,11 @@ private:
     void SaveSettings();
     void SetOuterWidth(int width);
     void SetOuterHeight(int height);
-    void KeepOuterSize();
+    QMargins FrameMargins() const;
+    QSize KeptSize() const;
+    void PlacementChanged();
+    void FollowPlacement();
+    void ApplyNormalBounds();
 
     Services FServices;
     std::unique_ptr<TAlbum> FAlbum;
@@ -146,11 +151,18 @@ private:
     std::unique_ptr<TGlobalSettings> FSettings;
     std::unique_ptr<TTips> FTips;
 
-    // The frame size last seen, and which outer dimensions came from the
-    // registry and must survive the frame's arrival.
-    QSize FFrameExtra{0, 0};
+    // The frame last seen in the normal state, and which outer dimensions
+    // came from the registry and must survive the frame's arrival.
+    QMargins FFrame;
     bool FKeepOuterWidth = false;
     bool FKeepOuterHeight = false;
+    // The bounds of the window in its normal state (neither maximised nor
+    // minimised): the frame's top-left corner and the size as KeptSize gives
+    // it. The window keeps them itself: a window manager that maximised it
+    // before it ever appeared restores it to bounds of its own.
+    QRect FNormalBounds;
+    // A look at the placement is due once the events being handled are done.
+    bool FPlacementPending = false;
 
     QAction* itmNew = nullptr;
     QAction* itmOpen = nullptr;

@@ -4,6 +4,7 @@
 #include "files.h"
 #include "inifile.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QShortcutEvent>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
@@ -145,6 +148,80 @@ class KeyWithoutText : public QKeyEvent {
 public:
     explicit KeyWithoutText(const QKeyEvent& key) : QKeyEvent(key) { m_text.clear(); }
 };
+
+// The access key of a control that takes one: a button's, or that of a
+// label which names a focus control; none for any other control.
+QKeySequence AccessKeyOf(const QWidget& control)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&control))
+        return button->shortcut();
+    if (const auto* label = qobject_cast<const QLabel*>(&control); label && label->buddy())
+        return QKeySequence::mnemonic(label->text());
+    return {};
+}
+
+// A control takes its access key while it is shown and enabled; a label
+// only while the control it names could take the focus.
+bool TakesAccessKey(const QWidget& control)
+{
+    if (!control.isVisible() || !control.isEnabled())
+        return false;
+    if (const auto* label = qobject_cast<const QLabel*>(&control))
+        return label->buddy() && label->buddy()->isVisible() && label->buddy()->isEnabled();
+    return true;
+}
+
+// The first control of a window, in control order, that takes the key.
+// Control order is the order the controls were made in, each control's own
+// controls before the next: a wizard page's controls, inside its notebook,
+// come before the wizard's buttons below it.
+QWidget* AccessKeyOwner(const QWidget& parent, const QKeySequence& key)
+{
+    for (QObject* child : parent.children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow())
+            continue;
+        if (AccessKeyOf(*control) == key && TakesAccessKey(*control))
+            return control;
+        if (QWidget* owner = AccessKeyOwner(*control, key))
+            return owner;
+    }
+    return nullptr;
+}
+
+// What a control does with its access key: a label hands the focus to the
+// control it names (and presses it, when that is a button); a button is
+// pressed.
+void TakeAccessKey(QWidget& owner)
+{
+    QWidget* pressed = &owner;
+    if (auto* label = qobject_cast<QLabel*>(&owner)) {
+        pressed = label->buddy();
+        if (pressed->focusPolicy() != Qt::NoFocus)
+            pressed->setFocus(Qt::ShortcutFocusReason);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(pressed))
+        button->animateClick();
+}
+
+// An access key that more than one control of the window has. Qt hands such
+// a key to each of them in turn, and only moves the focus: a second press of
+// a label's key would put the focus on a button, which Enter then presses.
+// Here the first control in control order takes it, every time, and does
+// what it does with a key of its own.
+bool GiveSharedAccessKey(QObject* receiver, QEvent* event)
+{
+    if (event->type() != QEvent::Shortcut || !receiver->isWidgetType())
+        return false;
+    const auto* shortcut = static_cast<const QShortcutEvent*>(event);
+    if (!shortcut->isAmbiguous())
+        return false;
+    QWidget* owner = AccessKeyOwner(*static_cast<QWidget*>(receiver)->window(), shortcut->key());
+    if (!owner)
+        return false;
+    TakeAccessKey(*owner);
+    return true;
+}
 
 } // namespace
 
@@ -456,6 +533,8 @@ ZendrikApplication::ZendrikApplication(int& argc, char** argv, Dialogs& dialogs)
 bool ZendrikApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (GiveSharedAccessKey(receiver, event))
+            return true;
         if (IsAltChordText(receiver, event)) {
             KeyWithoutText key(*static_cast<QKeyEvent*>(event));
             const bool handled = QApplication::notify(receiver, &key);

@@ -213,7 +213,9 @@ void EnableControl(QWidget* control, bool enabled);
 // handler: an exception that an event handler does not catch is shown in the
 // error box, and the program goes on. Its dispatch also takes the text out
 // of an Alt chord that no access key or menu took, so that Alt with a letter
-// never types in any window; AltGr types as usual.
+// never types in any window; AltGr types as usual. An access key that several
+// controls of a window have goes to the first of them in control order, each
+// time it is pressed.
 class ZendrikApplication : public QApplication {
 public:
     ZendrikApplication(int& argc, char** argv, Dialogs& dialogs);

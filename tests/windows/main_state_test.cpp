@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QSplitter>
 
 #include <climits>
@@ -144,6 +145,76 @@ TEST_F(WindowStateTest, AMaximisedWindowKeepsItsNormalPlacement)
     window.reset();
     EXPECT_EQ(Stored("Settings", "Maximized"), "0");
     EXPECT_EQ(Placement(), (std::vector<std::optional<std::string>>{"40", "60", "700", "520"}));
+}
+
+// The window manager stood in for through the window system's side of the
+// window: what it does reaches the program as it would from a real one, the
+// geometry first and the new state after it, as X window managers report a
+// maximisation. Restoring, it puts the window back where it last saw it in
+// the normal state, which may be the whole screen.
+TEST_F(WindowStateTest, RestoringGivesTheNormalBoundsHoweverLateTheWindowManagerActs)
+{
+    enum Step {
+        ShowNormal,      // the window manager shows the window in its normal state
+        FillScreen,      // it gives the window the whole screen, state unchanged
+        ReportMaximised, // it reports the maximised state
+        Restore,         // it restores the window
+    };
+    // Each case ends maximised, then restored.
+    struct Case {
+        const char* name;
+        bool startMaximised;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"maximised at start", true, {Restore}},
+        {"shown normal, maximised only after it appeared", true,
+         {ShowNormal, FillScreen, ReportMaximised, Restore}},
+        {"maximised again after a restore", true, {Restore, FillScreen, ReportMaximised, Restore}},
+        {"a normal start maximised by the user", false, {FillScreen, ReportMaximised, Restore}},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect stored(40, 60, 700, 520);
+    for (const Case& c : cases) {
+        for (bool quitMaximised : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (quitMaximised ? ", quit maximised" : ", restored"));
+            registry = MemoryRegistryKey();
+            StorePlacement(stored.x(), stored.y(), stored.width(), stored.height());
+            Store("Settings", "Maximized", c.startMaximised ? "1" : "0");
+            Start();
+            Show();
+            QWindow* handle = window->windowHandle();
+            ASSERT_NE(handle, nullptr);
+            const size_t count = c.steps.size() - (quitMaximised ? 1 : 0);
+            for (size_t i = 0; i < count; ++i) {
+                switch (c.steps[i]) {
+                case ShowNormal:
+                case Restore:
+                    handle->setWindowStates(Qt::WindowNoState);
+                    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isMaximized(); }));
+                    break;
+                case FillScreen: {
+                    const QRect client = screen.marginsRemoved(handle->frameMargins());
+                    handle->setGeometry(client);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == client; }));
+                    break;
+                }
+                case ReportMaximised:
+                    handle->setWindowStates(Qt::WindowMaximized);
+                    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMaximized(); }));
+                    break;
+                }
+            }
+            if (quitMaximised) {
+                ASSERT_TRUE(window->isMaximized());
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == stored; }));
+                EXPECT_EQ(window->frameGeometry(), stored);
+            }
+            window.reset();
+            EXPECT_EQ(Stored("Settings", "Maximized"), quitMaximised ? "1" : "0");
+            EXPECT_EQ(Placement(), (std::vector<std::optional<std::string>>{"40", "60", "700", "520"}));
+        }
+    }
 }
 
 TEST_F(WindowStateTest, RegistryNumbersFollowTheReadingRules)

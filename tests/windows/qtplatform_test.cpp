@@ -10,6 +10,7 @@
 #include "workingfolder.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -246,6 +249,81 @@ TEST(EnableControl, ADisabledControlHandsTheFocusToItsWindowNotToTheNextButton)
         QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
         EXPECT_EQ(besideClicked.count(), 0) << row;
         EXPECT_EQ(defaultClicked.count(), 1) << row;
+    }
+}
+
+// ---------------------------------------------------------- access keys
+
+// A key that several controls of a window have goes to the first of them in
+// control order, each time it is pressed: a page inside a panel comes before
+// the buttons below it. A label whose control cannot take the focus passes
+// the key on, and a button that takes it is pressed.
+TEST(SharedAccessKeys, GoToTheFirstControlThatTakesThemEveryTime)
+{
+    QDialog dialog;
+    auto* page = new QFrame(&dialog);
+    auto* lblName = new QLabel("&Name:", page);
+    auto* edtName = new QLineEdit(page);
+    edtName->setObjectName("edtName");
+    lblName->setBuddy(edtName);
+    auto* chkKeep = new QCheckBox("&Keep", page);
+    chkKeep->setObjectName("chkKeep");
+    auto* lblOff = new QLabel("&Off:", page);
+    auto* edtOff = new QLineEdit(page);
+    edtOff->setObjectName("edtOff");
+    edtOff->setEnabled(false);
+    lblOff->setBuddy(edtOff);
+    auto* lblHidden = new QLabel("&Back:", page);
+    auto* edtHidden = new QLineEdit(page);
+    lblHidden->setBuddy(edtHidden);
+    lblHidden->hide();
+    std::map<QString, QPushButton*> buttons;
+    for (const char* caption : {"&Next", "&Keep going", "&Off", "&Back"})
+        buttons[caption] = new QPushButton(caption, &dialog);
+    std::map<QString, std::unique_ptr<QSignalSpy>> clicks;
+    for (const auto& [caption, button] : buttons)
+        clicks[caption] = std::make_unique<QSignalSpy>(button, &QPushButton::clicked);
+    ShowActive(dialog);
+
+    struct Case {
+        Qt::Key letter;
+        const char* focus;   // the control with the focus after each press
+        const char* pressed; // the button pressed by each press, if any
+    } cases[] = {
+        {Qt::Key_N, "edtName", nullptr},
+        {Qt::Key_K, "chkKeep", nullptr},        // toggled by each press
+        {Qt::Key_O, nullptr, "&Off"},           // the label's edit is disabled
+        {Qt::Key_B, nullptr, "&Back"},          // the label is hidden
+    };
+    for (const Case& c : cases) {
+        const std::string row = "Alt+" + QKeySequence(c.letter).toString().toStdString();
+        edtName->setFocus();
+        edtName->clear();
+        const bool wasChecked = chkKeep->isChecked();
+        for (int press = 1; press <= 3; ++press) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+            QTest::keyClick(target, c.letter, Qt::AltModifier);
+            if (c.focus) {
+                ASSERT_NE(QApplication::focusWidget(), nullptr) << row;
+                EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focus)
+                    << row << ", press " << press;
+            }
+            if (c.pressed) {
+                QSignalSpy& spy = *clicks[c.pressed];
+                EXPECT_TRUE(spy.count() == press || spy.wait(1000)) << row << ", press " << press;
+            }
+            if (c.letter == Qt::Key_K) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return chkKeep->isChecked() != wasChecked; }))
+                    << row << ", press " << press;
+                chkKeep->setChecked(wasChecked);
+            }
+        }
+        for (const auto& [caption, spy] : clicks)
+            EXPECT_EQ(spy->count(), c.pressed && caption == c.pressed ? 3 : 0)
+                << row << ": " << caption.toStdString();
+        for (auto& entry : clicks)
+            entry.second->clear();
+        EXPECT_TRUE(edtName->text().isEmpty()) << row;
     }
 }
 
