@@ -189,18 +189,16 @@ QWidget* AccessKeyOwner(const QWidget& parent, const QKeySequence& key)
     return nullptr;
 }
 
-// What a control does with its access key: a label hands the focus to the
-// control it names (and presses it, when that is a button); a button is
-// pressed.
+// What a control does with its access key, as Qt does with a key of its
+// own: a label hands the focus to the control it names, a button takes the
+// focus where it takes any; either is pressed when it is a button.
 void TakeAccessKey(QWidget& owner)
 {
-    QWidget* pressed = &owner;
-    if (auto* label = qobject_cast<QLabel*>(&owner)) {
-        pressed = label->buddy();
-        if (pressed->focusPolicy() != Qt::NoFocus)
-            pressed->setFocus(Qt::ShortcutFocusReason);
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(pressed))
+    auto* label = qobject_cast<QLabel*>(&owner);
+    QWidget* target = label ? label->buddy() : &owner;
+    if (target->focusPolicy() != Qt::NoFocus)
+        target->setFocus(Qt::ShortcutFocusReason);
+    if (auto* button = qobject_cast<QAbstractButton*>(target))
         button->animateClick();
 }
 
