@@ -152,6 +152,18 @@ const std::pair<const char*, Writer> kWriters[] = {
     {"WriteSiteDocument", files::WriteSiteDocument},
 };
 
+// What `write` gives when the user "nobody" writes `bytes` to `path`, in a
+// child that ends after five seconds.
+std::string WriteAsOrdinaryUser(Writer write, const std::string& path, std::string_view bytes)
+{
+    return RunInChild([&] {
+        if (!BecomeOrdinaryUser())
+            return std::string("still root");
+        const Deadline deadline(5);
+        return ErrorOf([&] { write(path, bytes); });
+    });
+}
+
 // A pipe without a writer would hold a reader for ever, an endless device
 // would fill its memory: both are refused before anything is read.
 TEST(Files, ReadingRefusesAnythingButARegularFileAtOnce)
@@ -277,12 +289,8 @@ TEST(ReplaceFile, AFileTheUserMayNotWriteIsRefusedAsBefore)
         dir.Write("locked.alb", "old");
         fs::permissions(dir.File("locked.alb"), fs::perms(0444));
 
-        std::string result = RunInChild([&, write = write] {
-            if (!BecomeOrdinaryUser())
-                return std::string("still root");
-            return ErrorOf([&] { write(dir.File("locked.alb"), "new"); });
-        });
-        EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
+        EXPECT_EQ(WriteAsOrdinaryUser(write, dir.File("locked.alb"), "new"),
+                  "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
         EXPECT_EQ(dir.Read("locked.alb"), "old");
         EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"locked.alb"});
     }
@@ -654,12 +662,7 @@ TEST(WriteWholeFile, AFolderThatTakesNoNewFileHasItsWritableFilesWrittenInPlace)
         struct stat before {};
         ::lstat(place.c_str(), &before);
 
-        std::string result = RunInChild([&] {
-            if (!BecomeOrdinaryUser())
-                return std::string("still root");
-            const Deadline deadline(5);
-            return ErrorOf([&] { files::WriteWholeFile(place.string(), "generated"); });
-        });
+        const std::string result = WriteAsOrdinaryUser(files::WriteWholeFile, place.string(), "generated");
         struct stat after {};
         ::lstat(place.c_str(), &after);
         if (c.inPlace) {
@@ -678,25 +681,26 @@ TEST(WriteWholeFile, AFolderThatTakesNoNewFileHasItsWritableFilesWrittenInPlace)
 }
 
 // Documents keep needing a folder that takes their new version: writing one
-// in place could leave half a document.
-TEST(ReplaceFile, IsNeverWrittenInPlace)
+// in place could leave half a document. So does the album's copy among the
+// generated files, which may be the user's only album file.
+TEST(ReplaceFile, DocumentsAreNeverWrittenInPlace)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    TempDir dir;
-    fs::permissions(dir.Path(), fs::perms::all);
-    fs::create_directory(dir.File("folder"));
-    dir.Write("folder/album.alb", "old");
-    ASSERT_EQ(::chown(dir.File("folder/album.alb").c_str(), kNobody, kNobody), 0);
-    fs::permissions(dir.File("folder"), fs::perms(0555));
+    for (const auto& [name, write] : {std::pair<const char*, Writer>{"ReplaceFile", files::ReplaceFile},
+                                      std::pair<const char*, Writer>{"WriteSiteDocument", files::WriteSiteDocument}}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        fs::create_directory(dir.File("folder"));
+        dir.Write("folder/album.alb", "old");
+        ASSERT_EQ(::chown(dir.File("folder/album.alb").c_str(), kNobody, kNobody), 0);
+        fs::permissions(dir.File("folder"), fs::perms(0555));
 
-    std::string result = RunInChild([&] {
-        if (!BecomeOrdinaryUser())
-            return std::string("still root");
-        return ErrorOf([&] { files::ReplaceFile(dir.File("folder/album.alb"), "new"); });
-    });
-    EXPECT_EQ(result, "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
-    EXPECT_EQ(dir.Read("folder/album.alb"), "old");
+        EXPECT_EQ(WriteAsOrdinaryUser(write, dir.File("folder/album.alb"), "new"),
+                  "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
+        EXPECT_EQ(dir.Read("folder/album.alb"), "old");
+    }
 }
 
 // ------------------------------------------------- temporary files left behind
