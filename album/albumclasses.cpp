@@ -179,6 +179,12 @@ void TAlbum::CheckSiteFolders() const
     }
 }
 
+void TAlbum::RemoveStaleTempFiles() const
+{
+    files::RemoveStaleTempFiles(GetAlbumDirectory());
+    files::RemoveStaleTempFiles(PhotoFolderPath());
+}
+
 void TAlbum::ResetOverwritePrompts()
 {
     FOverwriteAll = false;

@@ -233,6 +233,10 @@ public:
     void WriteThumbNavigationBar(std::string& page, int Index) const;
     int WrapIndex(int I) const;
     void GenerateIndex(const TGlobalSettings& settings);
+    // After a run's last step: removes the temporary files that runs ended
+    // by force left in the album folder and its photo folder, so that a
+    // complete run leaves none to be uploaded with the site.
+    void RemoveStaleTempFiles() const;
 
     // Line with every occurrence of Placeholder replaced by Value; inserted
     // text is not searched again.

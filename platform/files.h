@@ -88,6 +88,11 @@ std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes = kMaxDo
 // keeps them; one the user may not write is refused, and so is a folder.
 // Unlike ReplaceFile it does not wait for the disk: such files are made
 // again on the next run.
+// Where the folder takes no new file (its rights, or an immutable folder)
+// but a regular file the user may write stands in the place, with no other
+// name, that file's content is replaced in place instead; a failure midway
+// then leaves it partly written. Anything else there still fails with the
+// folder's reason.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
 
 // Replaces the file at `path` with `bytes` so that, whatever fails, the file
@@ -132,5 +137,15 @@ void WriteSiteDocument(std::string_view path, std::string_view bytes);
 // What stands at the path itself, a link at its end not followed.
 enum class EntryType { None, Folder, Link, Other };
 EntryType EntryTypeOf(std::string_view path);
+
+// The new files that WriteWholeFile, ReplaceFile and WriteSiteDocument make beside their place
+// have hidden names (.zendrik-XXXXXXXX.tmp), and never more rights than the
+// file they become. A writer ended by force leaves its file behind; this
+// removes such files from `folder` (not from folders below it), but none
+// that a running writer, of this process or another, still writes, and
+// nothing else: a link, pipe or device under such a name stays unopened.
+// What cannot be removed stays, silently. For the program's own folders
+// only, never for a folder of the user's documents.
+void RemoveStaleTempFiles(std::string_view folder);
 
 } // namespace zendrik::files

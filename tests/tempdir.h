@@ -59,3 +59,14 @@ inline std::set<std::string> FileNames(const std::filesystem::path& folder)
         names.insert(entry.path().filename().string());
     return names;
 }
+
+// The names in a folder that the program's hidden temporary files have, and
+// any others like them.
+inline std::set<std::string> TempFiles(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const std::string& name : FileNames(folder))
+        if (name.starts_with(".zendrik-"))
+            names.insert(name);
+    return names;
+}

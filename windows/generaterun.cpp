@@ -112,6 +112,7 @@ void TfrmGenerate::timGenerateTimer()
             ++FPageIndex;
         } else {
             FAlbum->GenerateIndex(*FSettings);
+            FAlbum->RemoveStaleTempFiles();
             pbPageProgress->setValue(pbPageProgress->value() + 1);
             FGenerating = false;
             SetBusyCursor(false);

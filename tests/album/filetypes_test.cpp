@@ -53,21 +53,42 @@ const char* const kGenerated[] = {"main.css", "index.html", "photos/photo1.jpg",
 
 class GeneratedFiles : public SiteTest {
 protected:
+    enum class User { Root, Ordinary };
+
     GeneratedFiles() : settings(dir.Str() + "/") { AddPhoto("Beach"); }
 
-    // A whole run into `output`, in a child that ends after five seconds, so
-    // that a write that waits for ever fails the test. Gives the number of
+    // A complete run into `output`, in a child that ends after five seconds,
+    // so that a write that waits for ever fails the test. Gives the number of
     // questions asked, or the failure.
-    std::string RunInto(const std::string& output)
+    std::string RunInto(const std::string& output, User user = User::Root)
     {
         fs::create_directories(output);
         album.SetOutputDirectory(output);
         return RunInChild([&] {
+            if (user == User::Ordinary && !BecomeOrdinaryUser())
+                return std::string("still root");
             const Deadline deadline(5);
-            RunImagePhase();
-            RunPagePhase(settings);
+            CompleteRun();
             return std::to_string(prompt.questions.size());
         });
+    }
+
+    // Every step of a run, ended as the wizard ends a complete run.
+    void CompleteRun()
+    {
+        RunImagePhase();
+        RunPagePhase(settings);
+        album.RemoveStaleTempFiles();
+    }
+
+    // The bytes of each generated file of a run into a fresh folder.
+    std::map<std::string, std::string> CleanRun()
+    {
+        EXPECT_EQ(RunInto(dir.File("clean")), "0");
+        std::map<std::string, std::string> bytes;
+        for (const char* name : kGenerated)
+            bytes[name] = files::ReadWholeFile(dir.File("clean/Trip/") + name);
+        return bytes;
     }
 
     TGlobalSettings settings;
@@ -78,10 +99,7 @@ protected:
 // (main.css never is) and answered Yes.
 TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
 {
-    ASSERT_EQ(RunInto(dir.File("clean")), "0");
-    std::map<std::string, std::string> expected;
-    for (const char* name : kGenerated)
-        expected[name] = files::ReadWholeFile(dir.File("clean/Trip/") + name);
+    std::map<std::string, std::string> expected = CleanRun();
 
     fs::create_directory(dir.Path() / "elsewhere");
     dir.Write("elsewhere/victim.txt", "victim");
@@ -108,6 +126,118 @@ TEST_F(GeneratedFiles, ReplaceWhatStandsInTheirPlaceAndWriteNothingElsewhere)
             EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{"victim.txt"});
         }
     }
+}
+
+// Runs ended by force (as kill -9 ends them) leave their temporary files in
+// the photo folder and the album folder; the next complete run removes them
+// all and writes the site as ever.
+TEST_F(GeneratedFiles, ACompleteRunLeavesNoTemporaryFileThatKilledRunsLeft)
+{
+    const std::map<std::string, std::string> expected = CleanRun();
+    const std::string output = dir.File("out");
+    const fs::path albumFolder = fs::path(output) / "Trip";
+    ASSERT_EQ(RunInto(output), "0");
+    // A photo without its source gets empty images: the first file to stop
+    // at is its page, in the photo folder. A run's last step stops at main.css.
+    const std::function<void()> wholeRun = [&] {
+        RunImagePhase();
+        RunPagePhase(settings);
+    };
+    const std::function<void()> lastStep = [&] { album.GenerateIndex(settings); };
+    for (const auto& steps : {wholeRun, wholeRun, lastStep}) {
+        prompt = ScriptedPrompt{OverwriteAnswer::YesToAll, OverwriteAnswer::YesToAll};
+        ChildProcess run([&] {
+            StopAtFileSize(100);
+            steps();
+            return std::string("not stopped");
+        });
+        ASSERT_TRUE(run.WaitUntilStopped());
+        run.Kill();
+        run.Wait();
+    }
+    ASSERT_EQ(TempFiles(albumFolder / "photos").size(), 2u);
+    ASSERT_EQ(TempFiles(albumFolder).size(), 1u);
+
+    prompt = ScriptedPrompt{OverwriteAnswer::YesToAll, OverwriteAnswer::YesToAll};
+    EXPECT_EQ(RunInto(output), "2");
+    EXPECT_TRUE(TempFiles(albumFolder).empty());
+    EXPECT_TRUE(TempFiles(albumFolder / "photos").empty());
+    for (const char* name : kGenerated)
+        EXPECT_EQ(files::ReadWholeFile((albumFolder / name).string()), expected.at(name)) << name;
+}
+
+// Each run ends by removing the temporary files it finds left behind; it
+// must not take those of the other, which is still at work.
+TEST_F(GeneratedFiles, TwoRunsIntoOneFolderAtOnceBothEndWithoutAnError)
+{
+    for (const char* title : {"Harbour", "Market", "Hills"})
+        AddPhoto(title);
+    const std::string output = dir.File("out");
+    fs::create_directories(output);
+    album.SetOutputDirectory(output);
+    auto runs = [&] {
+        for (int round = 0; round < 30; ++round) {
+            prompt = ScriptedPrompt{OverwriteAnswer::YesToAll, OverwriteAnswer::YesToAll};
+            CompleteRun();
+        }
+        return std::string("none");
+    };
+    ChildProcess first(runs);
+    ChildProcess second(runs);
+    EXPECT_EQ(first.Wait(), "none");
+    EXPECT_EQ(second.Wait(), "none");
+    EXPECT_TRUE(TempFiles(fs::path(output) / "Trip").empty());
+    EXPECT_TRUE(TempFiles(fs::path(output) / "Trip" / "photos").empty());
+}
+
+// An album folder and photo folder that take no new file, as the user
+// "nobody" sees them, with old files nobody may write: the run writes each
+// of them in place. A link there is still never followed: the run stops at
+// it, and the file it names keeps its bytes.
+TEST_F(GeneratedFiles, AFolderThatTakesNoNewFileIsRegeneratedInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const std::map<std::string, std::string> expected = CleanRun();
+    const fs::path albumFolder = dir.Path() / "readonly" / "Trip";
+    fs::create_directories(albumFolder / "photos");
+    fs::create_directory(dir.Path() / "elsewhere");
+    auto nobodys = [](const fs::path& path, fs::perms mode) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        fs::permissions(path, mode);
+    };
+    std::map<std::string, ino_t> inodes;
+    for (const char* name : kGenerated) {
+        std::ofstream(albumFolder / name) << "an older version";
+        nobodys(albumFolder / name, fs::perms(0644));
+        struct stat st {};
+        ::stat((albumFolder / name).c_str(), &st);
+        inodes[name] = st.st_ino;
+    }
+    nobodys(albumFolder / "photos", fs::perms(0555));
+    nobodys(albumFolder, fs::perms(0555));
+
+    prompt = ScriptedPrompt{OverwriteAnswer::YesToAll, OverwriteAnswer::YesToAll};
+    EXPECT_EQ(RunInto(albumFolder.parent_path().string(), User::Ordinary), "2");
+    for (const char* name : kGenerated) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(files::ReadWholeFile((albumFolder / name).string()), expected.at(name));
+        struct stat st {};
+        ::stat((albumFolder / name).c_str(), &st);
+        EXPECT_EQ(st.st_ino, inodes[name]);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+
+    dir.Write("elsewhere/victim.txt", "victim");
+    nobodys(dir.Path() / "elsewhere" / "victim.txt", fs::perms(0666));
+    fs::remove(albumFolder / "photos" / "photo1.html");
+    fs::create_symlink(dir.Path() / "elsewhere" / "victim.txt", albumFolder / "photos" / "photo1.html");
+    prompt = ScriptedPrompt{OverwriteAnswer::YesToAll, OverwriteAnswer::YesToAll};
+    EXPECT_EQ(RunInto(albumFolder.parent_path().string(), User::Ordinary),
+              "exception: Cannot create file \"" + (albumFolder / "photos" / "photo1.html").string()
+                  + "\". Permission denied");
+    EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
+    EXPECT_TRUE(fs::is_symlink(albumFolder / "photos" / "photo1.html"));
 }
 
 // Every file and folder below a folder, with the bytes of each file, so that

@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <set>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <vector>
 
 using namespace zendrik;
 
@@ -144,6 +152,18 @@ const std::pair<const char*, Writer> kWriters[] = {
     {"WriteSiteDocument", files::WriteSiteDocument},
 };
 
+// What `write` gives when the user "nobody" writes `bytes` to `path`, in a
+// child that ends after five seconds.
+std::string WriteAsOrdinaryUser(Writer write, const std::string& path, std::string_view bytes)
+{
+    return RunInChild([&] {
+        if (!BecomeOrdinaryUser())
+            return std::string("still root");
+        const Deadline deadline(5);
+        return ErrorOf([&] { write(path, bytes); });
+    });
+}
+
 // A pipe without a writer would hold a reader for ever, an endless device
 // would fill its memory: both are refused before anything is read.
 TEST(Files, ReadingRefusesAnythingButARegularFileAtOnce)
@@ -269,12 +289,8 @@ TEST(ReplaceFile, AFileTheUserMayNotWriteIsRefusedAsBefore)
         dir.Write("locked.alb", "old");
         fs::permissions(dir.File("locked.alb"), fs::perms(0444));
 
-        std::string result = RunInChild([&, write = write] {
-            if (!BecomeOrdinaryUser())
-                return std::string("still root");
-            return ErrorOf([&] { write(dir.File("locked.alb"), "new"); });
-        });
-        EXPECT_EQ(result, "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
+        EXPECT_EQ(WriteAsOrdinaryUser(write, dir.File("locked.alb"), "new"),
+                  "Cannot create file \"" + dir.File("locked.alb") + "\". Permission denied");
         EXPECT_EQ(dir.Read("locked.alb"), "old");
         EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"locked.alb"});
     }
@@ -337,6 +353,80 @@ TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 0) << "no writer ever came";
     ::close(reader);
     EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
+}
+
+// In a child: from here on the kernel refuses to create any file (with
+// EDOM, which no file system gives) whose requested rights include any for
+// its group or others, whatever the umask would make of them. A test thus
+// sees the rights a file had as it came into being, not only later ones.
+// False where the system has no such filter.
+bool RefuseCreatingFilesWithRightsForOthers()
+{
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    // The low half of a call's argument, on these little-endian machines.
+    auto argument = [](int n) { return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * n); };
+    std::vector<sock_filter> program = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    // Another call goes on to the next check; an open that creates nothing
+    // passes; one that creates with such rights is refused.
+    auto check = [&](uint32_t call, int flags, int mode) {
+        program.insert(program.end(), {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 6),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(flags)),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT | __O_TMPFILE, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(mode)),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 077, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EDOM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        });
+    };
+    check(__NR_openat, 2, 3);
+#ifdef __NR_open
+    check(__NR_open, 1, 2);
+#endif
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Another user who opens the new version while it is written may read it
+// to the end, whatever rights it has by then: a private file's new version
+// never has rights for anyone else, not even as it is created. A new file
+// may have them (the umask decides), which shows that the filter works.
+// Generated files are treated alike.
+TEST(ReplaceFile, APrivateFilesNewVersionIsNeverCreatedWithRightsForOthers)
+{
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        dir.Write("private.alb", "old");
+        fs::permissions(dir.File("private.alb"), fs::perms(0600));
+
+        std::string result = RunInChild([&, write = write] {
+            ::umask(0); // the rights asked for are the rights given
+            if (!RefuseCreatingFilesWithRightsForOthers())
+                return std::string("no filter");
+            return ErrorOf([&] { write(dir.File("private.alb"), "SECRET"); }) + " / "
+                   + ErrorOf([&] { write(dir.File("new.alb"), "new"); });
+        });
+        if (result == "no filter")
+            GTEST_SKIP() << "the system cannot filter the calls that create files";
+        EXPECT_EQ(result, "none / Cannot create file \"" + dir.File("new.alb") + "\". Numerical argument out of domain");
+        EXPECT_EQ(dir.Read("private.alb"), "SECRET");
+        EXPECT_EQ(Mode(dir.File("private.alb")), fs::perms(0600));
+        EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"private.alb"});
+    }
 }
 
 // A file that others of its group save too, owned by nobody: saved by
@@ -519,6 +609,232 @@ TEST(WriteWholeFile, KeepsTheModeOfTheFileItReplaces)
                std::to_string(static_cast<int>(Mode(dir.File("linked.html"))));
     });
     EXPECT_EQ(result, std::to_string(0644) + " " + std::to_string(0600) + " " + std::to_string(0600));
+}
+
+// A folder that takes no new file, such as a site folder made read-only
+// once uploaded, as the user "nobody" sees it: the files nobody may write
+// are written in place, keeping their file; everything else is refused
+// with the folder's reason and left as it was, whatever a link there names.
+TEST(WriteWholeFile, AFolderThatTakesNoNewFileHasItsWritableFilesWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& place, const fs::path& elsewhere)> plant;
+        bool inPlace;
+    };
+    auto owned = [](const fs::path& place, const char* bytes, fs::perms mode) {
+        std::ofstream(place) << bytes;
+        ASSERT_EQ(::chown(place.c_str(), kNobody, kNobody), 0);
+        fs::permissions(place, mode);
+    };
+    const Case cases[] = {
+        {"photo1.jpg", [&](const fs::path& place, const fs::path&) { owned(place, "an older photo", fs::perms(0644)); },
+         true},
+        {"main.css", [&](const fs::path& place, const fs::path&) { owned(place, "old", fs::perms(0640)); }, true},
+        {"new.html", [](const fs::path&, const fs::path&) {}, false},
+        {"locked.html", [&](const fs::path& place, const fs::path&) { owned(place, "old", fs::perms(0444)); }, false},
+        {"link.html",
+         [](const fs::path& place, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "victim.txt", place); },
+         false},
+        {"hard.html",
+         [](const fs::path& place, const fs::path& elsewhere) {
+             fs::create_hard_link(elsewhere / "victim.txt", place);
+         },
+         false},
+        {"pipe.html", [](const fs::path& place, const fs::path&) { ASSERT_EQ(::mkfifo(place.c_str(), 0666), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        const fs::path site = dir.Path() / "site";
+        const fs::path elsewhere = dir.Path() / "elsewhere";
+        fs::create_directory(site);
+        fs::create_directory(elsewhere);
+        owned(elsewhere / "victim.txt", "victim", fs::perms(0666));
+        const fs::path place = site / c.name;
+        c.plant(place, elsewhere);
+        ASSERT_EQ(::chown(site.c_str(), kNobody, kNobody), 0);
+        fs::permissions(site, fs::perms(0555));
+        struct stat before {};
+        ::lstat(place.c_str(), &before);
+
+        const std::string result = WriteAsOrdinaryUser(files::WriteWholeFile, place.string(), "generated");
+        struct stat after {};
+        ::lstat(place.c_str(), &after);
+        if (c.inPlace) {
+            EXPECT_EQ(result, "none");
+            EXPECT_EQ(dir.Read("site/" + std::string(c.name)), "generated");
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        } else {
+            EXPECT_EQ(result, "Cannot create file \"" + place.string() + "\". Permission denied");
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_size, before.st_size);
+        }
+        EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
+        EXPECT_EQ(FileNames(site).size(), std::string_view(c.name) == "new.html" ? 0u : 1u);
+    }
+}
+
+// Documents keep needing a folder that takes their new version: writing one
+// in place could leave half a document. So does the album's copy among the
+// generated files, which may be the user's only album file.
+TEST(ReplaceFile, DocumentsAreNeverWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    for (const auto& [name, write] : {std::pair<const char*, Writer>{"ReplaceFile", files::ReplaceFile},
+                                      std::pair<const char*, Writer>{"WriteSiteDocument", files::WriteSiteDocument}}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        fs::permissions(dir.Path(), fs::perms::all);
+        fs::create_directory(dir.File("folder"));
+        dir.Write("folder/album.alb", "old");
+        ASSERT_EQ(::chown(dir.File("folder/album.alb").c_str(), kNobody, kNobody), 0);
+        fs::permissions(dir.File("folder"), fs::perms(0555));
+
+        EXPECT_EQ(WriteAsOrdinaryUser(write, dir.File("folder/album.alb"), "new"),
+                  "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
+        EXPECT_EQ(dir.Read("folder/album.alb"), "old");
+    }
+}
+
+// ------------------------------------------------- temporary files left behind
+
+// A writer that is stopped while it writes `path` and holds its temporary
+// file: it has written 4 KiB of 1 MiB there.
+class StoppedWriter {
+public:
+    explicit StoppedWriter(const std::string& path)
+        : FChild([path] {
+              StopAtFileSize(4096);
+              files::WriteWholeFile(path, std::string(1 << 20, 'x'));
+              return std::string("not stopped");
+          })
+    {
+        FStopped = FChild.WaitUntilStopped();
+    }
+
+    bool Stopped() const { return FStopped; }
+    // As kill -9 ends a run.
+    void Kill()
+    {
+        FChild.Kill();
+        FChild.Wait();
+    }
+
+private:
+    ChildProcess FChild;
+    bool FStopped = false;
+};
+
+// What killed writers left is removed; files of the user's with similar
+// names, and links, pipes and folders under the very names, stay unopened.
+TEST(RemoveStaleTempFiles, RemovesWhatKilledWritersLeftAndNothingElse)
+{
+    TempDir dir;
+    const fs::path site = dir.Path() / "site";
+    fs::create_directory(site);
+    fs::create_directory(dir.Path() / "elsewhere");
+    dir.Write("elsewhere/victim.txt", "victim");
+    dir.Write("site/photo1.jpg", "old");
+    for (int run = 0; run < 3; ++run) {
+        StoppedWriter writer((site / "photo1.jpg").string());
+        ASSERT_TRUE(writer.Stopped());
+        writer.Kill();
+    }
+    dir.Write("site/.zendrik-0badf00d.tmp", "left unlocked by an older version");
+    ASSERT_EQ(TempFiles(site).size(), 4u);
+
+    const std::set<std::string> others = {
+        "photo1.jpg",          ".zendrik-notmine.tmp", ".zendrik-0123abcd.tmp.keep", ".zendrik-0123ABCD.tmp",
+        ".zendrik-0123abc.tmp", ".zendrik-00000001.tmp", ".zendrik-00000002.tmp",     ".zendrik-00000003.tmp",
+    };
+    for (const char* name : {".zendrik-notmine.tmp", ".zendrik-0123abcd.tmp.keep", ".zendrik-0123ABCD.tmp",
+                             ".zendrik-0123abc.tmp"})
+        dir.Write("site/" + std::string(name), "the user's");
+    fs::create_symlink(dir.Path() / "elsewhere" / "victim.txt", site / ".zendrik-00000001.tmp");
+    ASSERT_EQ(::mkfifo((site / ".zendrik-00000002.tmp").c_str(), 0600), 0);
+    fs::create_directory(site / ".zendrik-00000003.tmp");
+
+    std::string result = RunInChild([&] {
+        const Deadline deadline(5);
+        files::RemoveStaleTempFiles(site.string());
+        return std::string("done");
+    });
+    EXPECT_EQ(result, "done");
+    EXPECT_EQ(FileNames(site), others);
+    EXPECT_EQ(dir.Read("site/photo1.jpg"), "old");
+    EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
+    EXPECT_TRUE(fs::is_symlink(site / ".zendrik-00000001.tmp"));
+}
+
+// A writer whose umask took its own write right leaves a file it may only
+// read; that is removed too.
+TEST(RemoveStaleTempFiles, RemovesAFileItsOwnerMayOnlyRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.Str().c_str(), kNobody, kNobody), 0);
+    std::string result = RunInChild([&] {
+        if (!BecomeOrdinaryUser())
+            return std::string("still root");
+        ::umask(0222);
+        StoppedWriter writer(dir.File("page.html"));
+        if (!writer.Stopped())
+            return std::string("not stopped");
+        writer.Kill();
+        const std::set<std::string> left = TempFiles(dir.Path());
+        files::RemoveStaleTempFiles(dir.Str());
+        return std::to_string(left.size()) + " left, " + std::to_string(TempFiles(dir.Path()).size()) + " after";
+    });
+    EXPECT_EQ(result, "1 left, 0 after");
+}
+
+TEST(RemoveStaleTempFiles, LeavesTheFileOfAWriterStillAtWork)
+{
+    TempDir dir;
+    dir.Write("photo1.jpg", "old");
+    StoppedWriter writer(dir.File("photo1.jpg"));
+    ASSERT_TRUE(writer.Stopped());
+    const std::set<std::string> held = TempFiles(dir.Path());
+    ASSERT_EQ(held.size(), 1u);
+
+    files::RemoveStaleTempFiles(dir.Str());
+    EXPECT_EQ(TempFiles(dir.Path()), held);
+    EXPECT_EQ(fs::file_size(dir.Path() / *held.begin()), 4096u);
+
+    writer.Kill();
+    files::RemoveStaleTempFiles(dir.Str());
+    EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"photo1.jpg"});
+    EXPECT_EQ(dir.Read("photo1.jpg"), "old");
+}
+
+// Two runs into one folder at once, each removing what it takes for left
+// behind after every round: neither takes a file the other still writes.
+TEST(RemoveStaleTempFiles, TwoWritersInOneFolderBothEndWithoutAnError)
+{
+    TempDir dir;
+    auto writer = [&](const std::string& bytes) {
+        return [&dir, bytes] {
+            for (int round = 0; round < 400; ++round) {
+                for (const char* name : {"photo1.jpg", "photo1.html", "main.css"})
+                    files::WriteWholeFile(dir.File(name), bytes);
+                files::RemoveStaleTempFiles(dir.Str());
+            }
+            return std::string("none");
+        };
+    };
+    ChildProcess first(writer("first"));
+    ChildProcess second(writer("second"));
+    EXPECT_EQ(first.Wait(), "none");
+    EXPECT_EQ(second.Wait(), "none");
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"photo1.jpg", "photo1.html", "main.css"}));
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 
 using zendrik::OverwriteAnswer;
 
@@ -504,6 +505,40 @@ TEST_F(RunTest, TheRunWritesTheSameSiteAsTheCoresOwnLoop)
     auto fromCore = list(other.Path() / "Trip");
     EXPECT_EQ(fromWizard.size(), 4u * 3 + 1 + 2);
     EXPECT_TRUE(fromWizard == fromCore);
+}
+
+// Temporary files that runs ended by force left (here by an older version,
+// which held no lock on them) are gone once a run completes, from the album
+// folder and its photo folder; a cancelled run leaves them for the next.
+TEST_F(RunTest, ACompleteRunRemovesTheTemporaryFilesThatKilledRunsLeft)
+{
+    AddPhoto("a.jpg");
+    std::filesystem::create_directories(AlbumFolder() + "/photos");
+    auto leaveTempFiles = [&] {
+        work.Write("Trip/.zendrik-0badf00d.tmp", "half a page");
+        work.Write("Trip/photos/.zendrik-00c0ffee.tmp", "half a photo");
+    };
+    auto names = [&] {
+        return std::make_pair(FileNames(AlbumFolder()), FileNames(AlbumFolder() + "/photos"));
+    };
+    leaveTempFiles();
+    Open();
+    dialogs.yesNo = {true};
+    wizard->btnFinish->click();
+    wizard->timGenerateTimer();
+    wizard->close();
+    EXPECT_TRUE(names().first.contains(".zendrik-0badf00d.tmp"));
+    EXPECT_TRUE(names().second.contains(".zendrik-00c0ffee.tmp"));
+    wizard.reset();
+
+    dialogs.yesNo = {true};
+    dialogs.overwrite = {OverwriteAnswer::YesToAll};
+    Open();
+    wizard->btnFinish->click();
+    RunTicks();
+    EXPECT_EQ(wizard->PageIndex(), 5);
+    EXPECT_EQ(names(), std::make_pair(std::set<std::string>{"Trip.alb", "index.html", "main.css", "photos"},
+                                      std::set<std::string>{"photo1.jpg", "thumb1.jpg", "photo1.html"}));
 }
 
 TEST_F(RunTest, TheRealTimerRunsTheWholeRun)
