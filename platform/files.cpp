@@ -240,7 +240,8 @@ bool FolderRefusesNewFiles(int error)
 // regular file with no other name (which would change with it); false when
 // it is not, and then nothing was changed. A link there is not followed,
 // and a pipe is opened without waiting and left unwritten.
-bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_view path)
+bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_view path,
+                  Durability durability)
 {
     Descriptor fd(::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
@@ -249,6 +250,8 @@ bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_
     if (::ftruncate(fd.Get(), 0) != 0)
         Fail("Cannot write file", path, errno);
     WriteAll(fd.Get(), bytes, path);
+    if (durability == Durability::Flushed && ::fsync(fd.Get()) != 0)
+        Fail("Cannot write file", path, errno);
     if (fd.Close() != 0)
         Fail("Cannot write file", path, errno);
     return true;
@@ -276,7 +279,7 @@ void ReplaceEntry(const std::string& place, const struct stat* old, std::string_
     TempFile temp(folder, replacesFile ? 0600 : 0666);
     if (!temp.Made()) {
         if (inPlace == InPlace::WhenFolderRefusesNewFiles && replacesFile && FolderRefusesNewFiles(temp.Error())
-            && WriteInPlace(place, bytes, path))
+            && WriteInPlace(place, bytes, path, durability))
             return;
         Fail("Cannot create file", path, temp.Error());
     }
@@ -444,7 +447,7 @@ std::optional<std::string> ReadSiteDocument(std::string_view path)
 
 void WriteSiteDocument(std::string_view path, std::string_view bytes)
 {
-    ReplaceAtName(path, bytes, Durability::Flushed, InPlace::Never);
+    ReplaceAtName(path, bytes, Durability::Flushed, InPlace::WhenFolderRefusesNewFiles);
 }
 
 EntryType EntryTypeOf(std::string_view path)

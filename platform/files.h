@@ -129,9 +129,11 @@ enum class DocumentKind { User, Site };
 std::optional<std::string> ReadSiteDocument(std::string_view path);
 
 // Writes a document that is part of the generated site: its place is taken
-// as WriteWholeFile takes a generated file's, whatever stands there. Unlike a
-// generated file it is on disk before it takes the place, as ReplaceFile's
-// documents are, since it may be the only copy the user has.
+// as WriteWholeFile takes a generated file's, whatever stands there, and it
+// is written in place where WriteWholeFile would be, so that a site folder
+// that takes no new file can still be generated into. Unlike a generated
+// file it is on disk before the call returns, as ReplaceFile's documents
+// are, since it may be the only copy the user has.
 void WriteSiteDocument(std::string_view path, std::string_view bytes);
 
 // What stands at the path itself, a link at its end not followed.

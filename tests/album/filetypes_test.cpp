@@ -228,6 +228,26 @@ TEST_F(GeneratedFiles, AFolderThatTakesNoNewFileIsRegeneratedInPlace)
         EXPECT_EQ(st.st_mode & 07777, 0644u);
     }
 
+    // The album's copy, which Finish saves there first, is rewritten alike.
+    const fs::path copy = albumFolder / "Trip.alb";
+    fs::permissions(albumFolder, fs::perms::all);
+    std::ofstream(copy) << "[Settings]\r\nAlbumTitle=Older\r\n";
+    nobodys(copy, fs::perms(0644));
+    nobodys(albumFolder, fs::perms(0555));
+    struct stat copyBefore {};
+    ::stat(copy.c_str(), &copyBefore);
+    EXPECT_EQ(RunInChild([&] {
+                  if (!BecomeOrdinaryUser())
+                      return std::string("still root");
+                  album.SaveToFile(copy.string(), files::DocumentKind::Site);
+                  return std::string("saved");
+              }),
+              "saved");
+    struct stat copyAfter {};
+    ::stat(copy.c_str(), &copyAfter);
+    EXPECT_EQ(copyAfter.st_ino, copyBefore.st_ino);
+    EXPECT_NE(dir.Read("readonly/Trip/Trip.alb").find("AlbumTitle=Trip\r\n"), std::string::npos);
+
     dir.Write("elsewhere/victim.txt", "victim");
     nobodys(dir.Path() / "elsewhere" / "victim.txt", fs::perms(0666));
     fs::remove(albumFolder / "photos" / "photo1.html");

@@ -646,61 +646,61 @@ TEST(WriteWholeFile, AFolderThatTakesNoNewFileHasItsWritableFilesWrittenInPlace)
         {"pipe.html", [](const fs::path& place, const fs::path&) { ASSERT_EQ(::mkfifo(place.c_str(), 0666), 0); },
          false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        fs::permissions(dir.Path(), fs::perms::all);
-        const fs::path site = dir.Path() / "site";
-        const fs::path elsewhere = dir.Path() / "elsewhere";
-        fs::create_directory(site);
-        fs::create_directory(elsewhere);
-        owned(elsewhere / "victim.txt", "victim", fs::perms(0666));
-        const fs::path place = site / c.name;
-        c.plant(place, elsewhere);
-        ASSERT_EQ(::chown(site.c_str(), kNobody, kNobody), 0);
-        fs::permissions(site, fs::perms(0555));
-        struct stat before {};
-        ::lstat(place.c_str(), &before);
+    // The album's copy among the generated files is written by the same rule.
+    const std::pair<const char*, Writer> writers[] = {{"WriteWholeFile", files::WriteWholeFile},
+                                                      {"WriteSiteDocument", files::WriteSiteDocument}};
+    for (const auto& [writer, write] : writers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer) + " " + c.name);
+            TempDir dir;
+            fs::permissions(dir.Path(), fs::perms::all);
+            const fs::path site = dir.Path() / "site";
+            const fs::path elsewhere = dir.Path() / "elsewhere";
+            fs::create_directory(site);
+            fs::create_directory(elsewhere);
+            owned(elsewhere / "victim.txt", "victim", fs::perms(0666));
+            const fs::path place = site / c.name;
+            c.plant(place, elsewhere);
+            ASSERT_EQ(::chown(site.c_str(), kNobody, kNobody), 0);
+            fs::permissions(site, fs::perms(0555));
+            struct stat before {};
+            ::lstat(place.c_str(), &before);
 
-        const std::string result = WriteAsOrdinaryUser(files::WriteWholeFile, place.string(), "generated");
-        struct stat after {};
-        ::lstat(place.c_str(), &after);
-        if (c.inPlace) {
-            EXPECT_EQ(result, "none");
-            EXPECT_EQ(dir.Read("site/" + std::string(c.name)), "generated");
-            EXPECT_EQ(after.st_ino, before.st_ino);
-            EXPECT_EQ(after.st_mode, before.st_mode);
-        } else {
-            EXPECT_EQ(result, "Cannot create file \"" + place.string() + "\". Permission denied");
-            EXPECT_EQ(after.st_mode, before.st_mode);
-            EXPECT_EQ(after.st_size, before.st_size);
+            const std::string result = WriteAsOrdinaryUser(write, place.string(), "generated");
+            struct stat after {};
+            ::lstat(place.c_str(), &after);
+            if (c.inPlace) {
+                EXPECT_EQ(result, "none");
+                EXPECT_EQ(dir.Read("site/" + std::string(c.name)), "generated");
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode, before.st_mode);
+            } else {
+                EXPECT_EQ(result, "Cannot create file \"" + place.string() + "\". Permission denied");
+                EXPECT_EQ(after.st_mode, before.st_mode);
+                EXPECT_EQ(after.st_size, before.st_size);
+            }
+            EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
+            EXPECT_EQ(FileNames(site).size(), std::string_view(c.name) == "new.html" ? 0u : 1u);
         }
-        EXPECT_EQ(dir.Read("elsewhere/victim.txt"), "victim");
-        EXPECT_EQ(FileNames(site).size(), std::string_view(c.name) == "new.html" ? 0u : 1u);
     }
 }
 
 // Documents keep needing a folder that takes their new version: writing one
-// in place could leave half a document. So does the album's copy among the
-// generated files, which may be the user's only album file.
+// in place could leave half a document.
 TEST(ReplaceFile, DocumentsAreNeverWrittenInPlace)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    for (const auto& [name, write] : {std::pair<const char*, Writer>{"ReplaceFile", files::ReplaceFile},
-                                      std::pair<const char*, Writer>{"WriteSiteDocument", files::WriteSiteDocument}}) {
-        SCOPED_TRACE(name);
-        TempDir dir;
-        fs::permissions(dir.Path(), fs::perms::all);
-        fs::create_directory(dir.File("folder"));
-        dir.Write("folder/album.alb", "old");
-        ASSERT_EQ(::chown(dir.File("folder/album.alb").c_str(), kNobody, kNobody), 0);
-        fs::permissions(dir.File("folder"), fs::perms(0555));
+    TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::create_directory(dir.File("folder"));
+    dir.Write("folder/album.alb", "old");
+    ASSERT_EQ(::chown(dir.File("folder/album.alb").c_str(), kNobody, kNobody), 0);
+    fs::permissions(dir.File("folder"), fs::perms(0555));
 
-        EXPECT_EQ(WriteAsOrdinaryUser(write, dir.File("folder/album.alb"), "new"),
-                  "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
-        EXPECT_EQ(dir.Read("folder/album.alb"), "old");
-    }
+    EXPECT_EQ(WriteAsOrdinaryUser(files::ReplaceFile, dir.File("folder/album.alb"), "new"),
+              "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
+    EXPECT_EQ(dir.Read("folder/album.alb"), "old");
 }
 
 // ------------------------------------------------- temporary files left behind
