@@ -140,9 +140,9 @@ void WriteSiteDocument(std::string_view path, std::string_view bytes);
 enum class EntryType { None, Folder, Link, Other };
 EntryType EntryTypeOf(std::string_view path);
 
-// The new files that WriteWholeFile, ReplaceFile and WriteSiteDocument make beside their place
-// have hidden names (.zendrik-XXXXXXXX.tmp), and never more rights than the
-// file they become. A writer ended by force leaves its file behind; this
+// The new files that WriteWholeFile, ReplaceFile and WriteSiteDocument make
+// beside their place have hidden names (.zendrik-XXXXXXXX.tmp), and never
+// more rights than the file they become. A writer ended by force leaves its file behind; this
 // removes such files from `folder` (not from folders below it), but none
 // that a running writer, of this process or another, still writes, and
 // nothing else: a link, pipe or device under such a name stays unopened.
