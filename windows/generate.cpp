@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QShowEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -558,16 +559,30 @@ void TfrmGenerate::SetPageIndex(int index)
     QWidget* focus = QApplication::focusWidget();
     bool focusInside = focus && notPages->isAncestorOf(focus);
     notPages->setCurrentIndex(index);
-    if (focusInside) {
-        QWidget* page = notPages->currentWidget();
-        QWidget* first = page->nextInFocusChain();
-        while (first != page && page->isAncestorOf(first) && !(first->focusPolicy() & Qt::TabFocus
-                                                                && first->isEnabled()))
-            first = first->nextInFocusChain();
-        if (page->isAncestorOf(first))
-            first->setFocus(Qt::TabFocusReason);
-    }
+    if (focusInside)
+        FocusFirstControl();
     notPagesPageChanged();
+}
+
+// The first control of the page takes the focus as Tab gives it. The
+// stacked widget has already handed the focus on by then, without a reason
+// that selects an edit's text, so an edit is selected here: typing replaces
+// its value instead of being added to it.
+void TfrmGenerate::FocusFirstControl()
+{
+    QWidget* page = notPages->currentWidget();
+    // The tab order reaches the page's controls somewhere after the page
+    // itself, not necessarily right after it.
+    QWidget* first = page->nextInFocusChain();
+    while (first != page
+           && !(page->isAncestorOf(first) && first->focusPolicy() & Qt::TabFocus
+                && first->isEnabled() && first->isVisibleTo(page)))
+        first = first->nextInFocusChain();
+    if (first == page)
+        return;
+    first->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(first))
+        edit->selectAll();
 }
 
 void TfrmGenerate::notPagesPageChanged()
@@ -607,6 +622,16 @@ void TfrmGenerate::notPagesPageChanged()
         FGenerating = false;
         break;
     }
+}
+
+// Opening, the first control of the first page has the focus the same way
+// as after a page change; the window system would give it without selecting
+// anything.
+void TfrmGenerate::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !focusWidget())
+        FocusFirstControl();
 }
 
 void TfrmGenerate::btnNextClick()

@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,6 +105,7 @@ private:
     // Settings and pages.
     void FormCreate();
     void SetPageIndex(int index);
+    void FocusFirstControl();
     void notPagesPageChanged();
     void btnNextClick();
     void btnPreviousClick();

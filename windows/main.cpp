@@ -776,6 +776,7 @@ void TfrmZendrik::LoadSettings()
         SetOuterHeight(*height);
     // Shown maximised; the bounds just set are its normal bounds.
     FNormalBounds = QRect(pos(), KeptSize());
+    FEarlierNormalBounds = FNormalBounds;
     if (ReadRegistryBool(registry, "Settings", "Maximized", false))
         setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -835,23 +836,23 @@ QSize TfrmZendrik::KeptSize() const
 // The frame becomes known only after the window is shown, a window manager
 // may report it later still, and it changes with the state: when it
 // changes, the normal bounds stand as they were, so that saving and loading
-// again never grows the window by its frame.
+// again never grows the window by its frame. Bounds as large as the screen
+// are normal bounds like any others; a maximisation is told by the state
+// it reports (see changeEvent).
 void TfrmZendrik::FollowPlacement()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
         return;
-    // A window manager that maximises a window gives it the whole screen
-    // before it reports the new state; bounds that cover the screen are not
-    // ones to restore to.
-    if (const QScreen* screen = this->screen())
-        if (frameGeometry().contains(screen->availableGeometry()))
-            return;
     if (FrameMargins() != FFrame) {
         FFrame = FrameMargins();
         ApplyNormalBounds();
         return;
     }
-    FNormalBounds = QRect(pos(), KeptSize());
+    const QRect bounds(pos(), KeptSize());
+    if (bounds == FNormalBounds)
+        return;
+    FEarlierNormalBounds = FNormalBounds;
+    FNormalBounds = bounds;
 }
 
 // The normal bounds in one request: a move and a resize would each be
@@ -871,16 +872,25 @@ void TfrmZendrik::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool wasWide = change->oldState() & wide;
+    const bool isWide = windowState() & wide;
+    // Maximised: a window manager that gave the window the whole screen
+    // before it reported the new state had those bounds followed as normal
+    // ones; where the last bounds followed are the ones the window has now,
+    // the bounds before them are the normal bounds.
+    if (!wasWide && isWide && FNormalBounds == QRect(pos(), KeptSize()))
+        FNormalBounds = FEarlierNormalBounds;
     // Restored from maximised: a window manager puts the window where it
     // last saw it in the normal state, which for a window that started
     // maximised is no place the user chose. Where it already restored the
     // normal bounds, asking for them again changes nothing.
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if ((change->oldState() & wide) && !(windowState() & (wide | Qt::WindowMinimized))) {
+    if (wasWide && !(windowState() & (wide | Qt::WindowMinimized))) {
         FFrame = FrameMargins();
         ApplyNormalBounds();
     }
+    FEarlierNormalBounds = FNormalBounds;
 }
 
 // The window system reports a new geometry as a resize and a move, each

@@ -161,6 +161,11 @@ private:
     // it. The window keeps them itself: a window manager that maximised it
     // before it ever appeared restores it to bounds of its own.
     QRect FNormalBounds;
+    // The normal bounds before the ones followed last, since the window last
+    // changed its state: a window manager that maximises the window may give
+    // it the whole screen before it reports the new state, and the bounds
+    // followed then are taken back when the state arrives.
+    QRect FEarlierNormalBounds;
     // A look at the placement is due once the events being handled are done.
     bool FPlacementPending = false;
 

@@ -2,6 +2,7 @@
 // settings between its controls and the album, the spin edits, the title,
 // the output folder and page navigation.
 
+#include "qtprinters.h"
 #include "wizardfixture.h"
 
 #include "colorbox.h"
@@ -403,6 +404,88 @@ TEST_F(WizardTest, EnterAndSpaceFollowThePageHoweverItWasReached)
     }
 }
 
+// A page change by the keyboard puts the focus on the page's first control
+// as Tab would: an edit's whole text is selected, so a typed digit replaces
+// the value. Opening the wizard does the same for the title.
+TEST_F(WizardTest, APageChangeSelectsTheFocusedEditSoTypingReplacesIt)
+{
+    AddPhoto("a.jpg");
+    album.SetTitle("Lake");
+    album.SetIndexRows(5);
+    album.SetOutputDirectory(work.Str());
+    Open();
+    ShowActive();
+
+    struct Step {
+        QPushButton* button; // pressed by its access key; none: Enter in the focused edit
+        int page;
+        const char* focus;
+        Qt::Key typed; // Qt::Key_unknown: nothing typed
+        QString after;
+    } steps[] = {
+        {nullptr, 0, "edtTitle", Qt::Key_unknown, {}}, // as the wizard opens
+        {wizard->btnNext, 1, "edtRows", Qt::Key_7, "7"},
+        {wizard->btnNext, 2, "chkMainNavigation", Qt::Key_unknown, {}},
+        {wizard->btnNext, 3, "edtOutputDirectory", Qt::Key_unknown, {}},
+        {wizard->btnPrevious, 2, "chkMainNavigation", Qt::Key_unknown, {}},
+        {wizard->btnPrevious, 1, "edtRows", Qt::Key_3, "3"},
+        {wizard->btnPrevious, 0, "edtTitle", Qt::Key_unknown, {}},
+        {nullptr, 1, "edtRows", Qt::Key_9, "9"},
+    };
+    bool opening = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string("page ") + std::to_string(step.page) + ", " + step.focus);
+        if (step.button)
+            PressButton(step.button, Press::AccessKey);
+        else if (!opening)
+            TypeKey(Qt::Key_Return);
+        opening = false;
+        ASSERT_EQ(wizard->PageIndex(), step.page);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), step.focus);
+        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
+            EXPECT_FALSE(edit->text().isEmpty());
+            EXPECT_EQ(edit->selectedText(), edit->text());
+        }
+        if (step.typed != Qt::Key_unknown) {
+            TypeKey(step.typed);
+            EXPECT_EQ(wizard->edtRows->text(), step.after);
+        }
+    }
+    // Leaving the edit keeps what was typed, and so does the album.
+    TypeKey(Qt::Key_Tab);
+    EXPECT_EQ(wizard->edtRows->text(), "9");
+    CloseWizard();
+    EXPECT_EQ(album.GetIndexRows(), 9);
+}
+
+TEST_F(WizardTest, AClickIntoAnEditStillPlacesTheCaretWhereClicked)
+{
+    album.SetIndexRows(5);
+    album.SetIndexCols(12);
+    Open();
+    ShowActive();
+    PressButton(wizard->btnNext, Press::AccessKey);
+    ASSERT_EQ(QApplication::focusWidget(), wizard->edtRows);
+
+    for (QLineEdit* edit : {wizard->edtCols, wizard->edtRows}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const QString text = edit->text();
+        // A point that puts the caret after the first digit.
+        QPoint between(0, edit->height() / 2);
+        while (between.x() < edit->width() && edit->cursorPositionAt(between) != 1)
+            between.rx()++;
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, between);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(edit->cursorPosition(), edit->cursorPositionAt(between));
+        EXPECT_EQ(edit->cursorPosition(), 1);
+        TypeKey(Qt::Key_4);
+        EXPECT_EQ(edit->text(), text.left(1) + "4" + text.mid(1));
+    }
+}
+
 // The wizard on the real folder tree.
 class RealTreeTest : public WizardTest {
 protected:
@@ -436,3 +519,4 @@ TEST_F(RealTreeTest, AnExistingOutputDirectoryIsSelectedWithoutPassingElsewhere)
     EXPECT_EQ(album.GetOutputDirectory(), work.File("sites"));
     EXPECT_TRUE(album.GetSaved());
 }
+

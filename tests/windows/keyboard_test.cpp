@@ -186,7 +186,10 @@ TEST_F(KeyboardTest, AltWithALetterNoControlTakesTypesNothingAndAltGrStillTypes)
         auto* edit = window->findChild<QWidget*>(QLatin1String(c.edit));
         ASSERT_NE(edit, nullptr) << row;
         edit->setFocus();
+        // To the end of the text, and out of a selection the window may
+        // have made, which a one-line edit keeps on Ctrl+End.
         QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_End);
         const QString before = TextOf(edit);
 
         QTest::keyClick(edit, c.letter, Qt::AltModifier);

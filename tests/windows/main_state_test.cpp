@@ -122,6 +122,48 @@ TEST_F(WindowStateTest, PlacementSurvivesRestartsOfAShownWindowUnchanged)
     }
 }
 
+// Bounds as large as the screen are normal bounds like any others: shown
+// with a frame, the window keeps its outer size, however late the frame is
+// known, and does not grow by it run after run.
+TEST_F(WindowStateTest, AWindowAsLargeAsTheScreenKeepsItsBoundsRunAfterRun)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::optional<std::string>> stored = {
+        std::to_string(screen.x()), std::to_string(screen.y()), std::to_string(screen.width()),
+        std::to_string(screen.height())};
+    for (bool frameLate : {false, true}) {
+        SCOPED_TRACE(frameLate ? "frame known after the window was shown" : "frame known at once");
+        registry = MemoryRegistryKey();
+        StorePlacement(screen.x(), screen.y(), screen.width(), screen.height());
+        Store("Settings", "Maximized", "0");
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            Start();
+            // The window system shows the window without a frame first and
+            // gives it one later, as the offscreen platform does for a
+            // window that gains a frame.
+            if (frameLate)
+                window->setWindowFlag(Qt::FramelessWindowHint, true);
+            Show();
+            if (frameLate) {
+                QTest::qWait(50);
+                ASSERT_EQ(window->frameGeometry(), window->geometry()) << "shown without a frame";
+                window->hide();
+                window->windowHandle()->destroy();
+                window->setWindowFlag(Qt::FramelessWindowHint, false);
+                Show();
+            }
+            ASSERT_NE(window->frameGeometry(), window->geometry()) << "shown with a frame";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == screen; }));
+            EXPECT_EQ(window->frameGeometry(), screen);
+            EXPECT_FALSE(window->isMaximized());
+            window.reset();
+            EXPECT_EQ(Stored("Settings", "Maximized"), "0");
+            EXPECT_EQ(Placement(), stored);
+        }
+    }
+}
+
 TEST_F(WindowStateTest, AMaximisedWindowKeepsItsNormalPlacement)
 {
     StorePlacement(40, 60, 700, 520);
@@ -173,46 +215,53 @@ TEST_F(WindowStateTest, RestoringGivesTheNormalBoundsHoweverLateTheWindowManager
         {"a normal start maximised by the user", false, {FillScreen, ReportMaximised, Restore}},
     };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect stored(40, 60, 700, 520);
-    for (const Case& c : cases) {
-        for (bool quitMaximised : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (quitMaximised ? ", quit maximised" : ", restored"));
-            registry = MemoryRegistryKey();
-            StorePlacement(stored.x(), stored.y(), stored.width(), stored.height());
-            Store("Settings", "Maximized", c.startMaximised ? "1" : "0");
-            Start();
-            Show();
-            QWindow* handle = window->windowHandle();
-            ASSERT_NE(handle, nullptr);
-            const size_t count = c.steps.size() - (quitMaximised ? 1 : 0);
-            for (size_t i = 0; i < count; ++i) {
-                switch (c.steps[i]) {
-                case ShowNormal:
-                case Restore:
-                    handle->setWindowStates(Qt::WindowNoState);
-                    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isMaximized(); }));
-                    break;
-                case FillScreen: {
-                    const QRect client = screen.marginsRemoved(handle->frameMargins());
-                    handle->setGeometry(client);
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == client; }));
-                    break;
+    // Normal bounds inside the screen, and as large as it.
+    for (const QRect& stored : {QRect(40, 60, 700, 520), screen}) {
+        const std::vector<std::optional<std::string>> placement = {
+            std::to_string(stored.x()), std::to_string(stored.y()), std::to_string(stored.width()),
+            std::to_string(stored.height())};
+        for (const Case& c : cases) {
+            for (bool quitMaximised : {false, true}) {
+                SCOPED_TRACE(std::string(c.name)
+                             + (quitMaximised ? ", quit maximised" : ", restored")
+                             + (stored == screen ? ", as large as the screen" : ""));
+                registry = MemoryRegistryKey();
+                StorePlacement(stored.x(), stored.y(), stored.width(), stored.height());
+                Store("Settings", "Maximized", c.startMaximised ? "1" : "0");
+                Start();
+                Show();
+                QWindow* handle = window->windowHandle();
+                ASSERT_NE(handle, nullptr);
+                const size_t count = c.steps.size() - (quitMaximised ? 1 : 0);
+                for (size_t i = 0; i < count; ++i) {
+                    switch (c.steps[i]) {
+                    case ShowNormal:
+                    case Restore:
+                        handle->setWindowStates(Qt::WindowNoState);
+                        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->isMaximized(); }));
+                        break;
+                    case FillScreen: {
+                        const QRect client = screen.marginsRemoved(handle->frameMargins());
+                        handle->setGeometry(client);
+                        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == client; }));
+                        break;
+                    }
+                    case ReportMaximised:
+                        handle->setWindowStates(Qt::WindowMaximized);
+                        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMaximized(); }));
+                        break;
+                    }
                 }
-                case ReportMaximised:
-                    handle->setWindowStates(Qt::WindowMaximized);
-                    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMaximized(); }));
-                    break;
+                if (quitMaximised) {
+                    ASSERT_TRUE(window->isMaximized());
+                } else {
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == stored; }));
+                    EXPECT_EQ(window->frameGeometry(), stored);
                 }
+                window.reset();
+                EXPECT_EQ(Stored("Settings", "Maximized"), quitMaximised ? "1" : "0");
+                EXPECT_EQ(Placement(), placement);
             }
-            if (quitMaximised) {
-                ASSERT_TRUE(window->isMaximized());
-            } else {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == stored; }));
-                EXPECT_EQ(window->frameGeometry(), stored);
-            }
-            window.reset();
-            EXPECT_EQ(Stored("Settings", "Maximized"), quitMaximised ? "1" : "0");
-            EXPECT_EQ(Placement(), (std::vector<std::optional<std::string>>{"40", "60", "700", "520"}));
         }
     }
 }
