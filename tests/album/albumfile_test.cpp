@@ -542,8 +542,8 @@ TEST_F(AlbumFile, AHugeCountGivesAtMostAThousandPhotosOrAsManyAsTheFileHasEntrie
         {"[Photographs]\r\nCount=$7FFFFFFF\r\nPhoto0=/a.jpg\r\n", 1000},
         {"[Photographs]\r\nCount=1000\r\n", 1000},
         {"[Photographs]\r\nCount=1001\r\n", 1000},
-        // 2001 entries: the count itself and 2000 titles.
-        {"[Photographs]\r\nCount=5000\r\n" + twoThousandTitles, 2001},
+        // 2000 numbered entries: the titles; the count is no photo's entry.
+        {"[Photographs]\r\nCount=5000\r\n" + twoThousandTitles, 2000},
         {"[Photographs]\r\nCount=1500\r\n" + twoThousandTitles, 1500},
         {"[Photographs]\r\nCount=-3\r\n", 0},
     };

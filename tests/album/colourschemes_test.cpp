@@ -248,12 +248,11 @@ TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
         {"a huge count", "[Schemes]\r\nNumSchemes=2000000000\r\n\r\n" + NamedSchemes(1), 1000, 1},
         {"megabytes of blank lines",
          "[Schemes]\r\nNumSchemes=10000000\r\n" + std::string(10'000'000, '\n'), 1000, 0},
-        // Beyond the thousand a file's own entries are the bound: one for
-        // the count and one for each scheme's name.
+        // Beyond the thousand the file's own scheme sections are the bound.
         {"more schemes than the thousand", "[Schemes]\r\nNumSchemes=1200\r\n" + NamedSchemes(1200),
          1200, 1200},
         {"a count beyond many schemes", "[Schemes]\r\nNumSchemes=5000\r\n" + NamedSchemes(1200),
-         1201, 1200},
+         1200, 1200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
