@@ -170,6 +170,9 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     IniDocument document;
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
+    // The written form is about as long as the text, so that it rarely
+    // needs to grow, and then once.
+    document.FText.reserve(text.size());
 
     // Line by line without a list of them: a text of empty lines must not
     // cost more than its own bytes.
@@ -200,11 +203,13 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
 // ------------------------------------------------------------ the name index
 
 template <typename Names>
-std::size_t IniDocument::NameIndex::Slot(std::string_view name, const Names& nameOf) const
+std::size_t IniDocument::NameIndex::Search(std::string_view name, std::size_t hash, const Names& nameOf) const
 {
     const std::size_t mask = FSlots.size() - 1;
-    std::size_t slot = HashName(name) & mask;
-    while (FSlots[slot] != 0 && !SameName(nameOf(FSlots[slot] - 1), name))
+    std::size_t slot = hash & mask;
+    while (FSlots[slot].position != 0 &&
+           (FSlots[slot].hash != static_cast<std::uint32_t>(hash) ||
+            !SameName(nameOf(FSlots[slot].position - 1), name)))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -214,8 +219,8 @@ std::optional<std::size_t> IniDocument::NameIndex::Find(std::string_view name, c
 {
     if (FSlots.empty())
         return std::nullopt;
-    const std::uint32_t held = FSlots[Slot(name, nameOf)];
-    return held == 0 ? std::nullopt : std::optional<std::size_t>(held - 1);
+    const Slot& slot = FSlots[Search(name, HashName(name), nameOf)];
+    return slot.position == 0 ? std::nullopt : std::optional<std::size_t>(slot.position - 1);
 }
 
 template <typename Names>
@@ -223,24 +228,26 @@ void IniDocument::NameIndex::Set(std::string_view name, std::size_t position, co
 {
     // At most half full, so that a search soon meets an empty slot.
     if ((FCount + 1) * 2 > FSlots.size())
-        Grow(nameOf);
-    std::uint32_t& slot = FSlots[Slot(name, nameOf)];
-    if (slot == 0)
+        Grow();
+    const std::size_t hash = HashName(name);
+    Slot& slot = FSlots[Search(name, hash, nameOf)];
+    if (slot.position == 0)
         ++FCount;
-    slot = Narrow(position + 1);
+    slot = Slot{Narrow(position + 1), static_cast<std::uint32_t>(hash)};
 }
 
-template <typename Names>
-void IniDocument::NameIndex::Grow(const Names& nameOf)
+// The low bits of a hash place a name, and the slot keeps them, so growing
+// reads no name.
+void IniDocument::NameIndex::Grow()
 {
-    std::vector<std::uint32_t> old = std::move(FSlots);
-    FSlots.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+    std::vector<Slot> old = std::move(FSlots);
+    FSlots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
     const std::size_t mask = FSlots.size() - 1;
-    for (std::uint32_t held : old) {
-        if (held == 0)
+    for (const Slot& held : old) {
+        if (held.position == 0)
             continue;
-        std::size_t slot = HashName(nameOf(held - 1)) & mask;
-        while (FSlots[slot] != 0)
+        std::size_t slot = held.hash & mask;
+        while (FSlots[slot].position != 0)
             slot = (slot + 1) & mask;
         FSlots[slot] = held;
     }
@@ -294,13 +301,20 @@ IniDocument::Line IniDocument::AppendRun(std::string_view text)
 
 namespace {
 
+// True when `next` can become part of the run before it: its bytes follow
+// the run's.
+template <typename Line>
+bool CanJoin(const Line& run, const Line& next)
+{
+    return run.IsRun() && run.End() == next.start && std::uint64_t{run.size} + next.size < UINT32_MAX;
+}
+
 // Adds a run of bytes to be written back to a list of lines, as part of the
 // last one where it follows that one's bytes.
 template <typename Line>
 bool MergeRun(std::vector<Line>& lines, const Line& run)
 {
-    if (lines.empty() || !lines.back().IsRun() || lines.back().End() != run.start ||
-        std::uint64_t{lines.back().size} + run.size >= UINT32_MAX)
+    if (lines.empty() || !CanJoin(lines.back(), run))
         return false;
     lines.back().size += run.size;
     return true;
@@ -395,22 +409,26 @@ IniDocument::Section* IniDocument::FindSection(std::string_view name)
 
 void IniDocument::AddEntry(Section& section, Line line)
 {
-    // A later entry of a key hides the earlier one, which is then only
-    // bytes to be written back.
-    if (std::optional<std::size_t> earlier = FindEntry(section, KeyOf(line))) {
-        Line& hidden = section.lines[*earlier];
-        hidden.keySize = Line::kRun;
-        ++section.runs;
-        if (*earlier + 1 == section.lines.size() && *earlier > 0) {
-            section.lines.pop_back();
-            if (MergeRun(section.lines, hidden))
-                --section.runs;
-            else
-                section.lines.push_back(hidden);
-        }
-    }
+    const std::optional<std::size_t> earlier = FindEntry(section, KeyOf(line));
     section.lines.push_back(line);
+    // Indexed while the earlier entry still has its key, so that the new
+    // one takes its slot.
     IndexKey(section, section.lines.size() - 1);
+    if (!earlier)
+        return;
+
+    // A later entry of a key hides the earlier one, which is then only
+    // bytes to be written back: where it follows a run, part of that run.
+    const std::size_t hidden = *earlier;
+    section.lines[hidden].keySize = Line::kRun;
+    ++section.runs;
+    if (hidden + 2 == section.lines.size() && hidden > 0 && CanJoin(section.lines[hidden - 1], section.lines[hidden])) {
+        section.lines[hidden - 1].size += section.lines[hidden].size;
+        section.lines[hidden] = section.lines.back();
+        IndexKey(section, hidden);
+        section.lines.pop_back();
+        --section.runs;
+    }
     if (section.runs > section.keys.Count() + kUnmergedAllowance)
         CompactLines(section);
 }

@@ -109,9 +109,11 @@ private:
     };
 
     // Names to positions, names compared without regard to ASCII letter
-    // case, by open addressing over 32-bit slots: the names themselves stay
-    // in the document's text. Lookups take constant time however large the
-    // document grows, at a few bytes per name.
+    // case, by open addressing: the names themselves stay in the document's
+    // text, and a slot holds a position and part of its name's hash, so that
+    // a search reads a name only where it is likely to match. Lookups take
+    // constant time however large the document grows, at a few bytes per
+    // name.
     class NameIndex {
     public:
         // nameOf(position) gives the name at a position held in the index.
@@ -124,12 +126,15 @@ private:
         std::size_t Count() const { return FCount; }
 
     private:
+        struct Slot {
+            std::uint32_t position = 0; // position + 1; 0 for an empty slot
+            std::uint32_t hash = 0;
+        };
         template <typename Names>
-        std::size_t Slot(std::string_view name, const Names& nameOf) const;
-        template <typename Names>
-        void Grow(const Names& nameOf);
+        std::size_t Search(std::string_view name, std::size_t hash, const Names& nameOf) const;
+        void Grow();
 
-        std::vector<std::uint32_t> FSlots; // position + 1; 0 for an empty slot
+        std::vector<Slot> FSlots;
         std::size_t FCount = 0;
     };
 

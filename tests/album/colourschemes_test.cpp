@@ -253,6 +253,14 @@ TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
          1200, 1200},
         {"a count beyond many schemes", "[Schemes]\r\nNumSchemes=5000\r\n" + NamedSchemes(1200),
          1200, 1200},
+        // Only sections named "Scheme" and a number count, each name once.
+        {"other sections", "[Schemes]\r\nNumSchemes=5000\r\n" + [] {
+                 std::string text;
+                 for (int i = 0; i < 1200; ++i)
+                     text += "[Other" + std::to_string(i) + "]\r\n[Scheme0]\r\nName=S0\r\n";
+                 return text;
+             }(),
+         1000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,6 +271,20 @@ TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
         for (std::size_t i = c.named; i < c.size; ++i)
             ExpectDefaultColours(schemes[i], "Untitled Scheme");
     }
+}
+
+TEST_F(ColourSchemes, SchemesTooLargeToReadAgainAreNotSaved)
+{
+    dir.Write("schemes.ini", "[Schemes]\r\nNumSchemes=0\r\n\r\n");
+    TColourSchemes schemes(Path());
+    schemes.Schemes().push_back(TColourScheme{std::string(files::kMaxDocumentBytes, 'n')});
+    try {
+        schemes.Save();
+        ADD_FAILURE() << "saved";
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + Path() + "\". File too large");
+    }
+    EXPECT_EQ(dir.Read("schemes.ini"), "[Schemes]\r\nNumSchemes=0\r\n\r\n");
 }
 
 TEST_F(ColourSchemes, WriteFailuresRaiseFileError)
