@@ -372,18 +372,23 @@ void IniDocument::HideSection(Section& section)
 // line then closes it, so the written text stays the same.
 void IniDocument::CompactSections()
 {
-    std::vector<Section> kept;
+    // In place, so that the list keeps its room: merging happens again and
+    // again while a file is read, and a list made anew each time would cost
+    // fresh memory from the system each time.
+    std::size_t kept = 0;
     for (Section& section : FSections) {
-        if (section.hidden && !kept.empty() && kept.back().hidden) {
-            std::vector<Line>& runs = kept.back().lines;
+        if (section.hidden && kept > 0 && FSections[kept - 1].hidden) {
+            std::vector<Line>& runs = FSections[kept - 1].lines;
             AddToRuns(runs, section.header);
             for (const Line& line : section.lines)
                 AddToRuns(runs, line);
             continue;
         }
-        kept.push_back(std::move(section));
+        if (&FSections[kept] != &section)
+            FSections[kept] = std::move(section);
+        ++kept;
     }
-    FSections = std::move(kept);
+    FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(kept), FSections.end());
     FHiddenSections = 0;
     FSectionIndex.Clear();
     for (std::size_t i = 0; i < FSections.size(); ++i) {
@@ -445,18 +450,20 @@ void IniDocument::AddRun(Section& section, Line run)
 
 void IniDocument::CompactLines(Section& section)
 {
-    std::vector<Line> kept;
-    for (const Line& line : section.lines) {
-        if (line.IsRun())
-            AddToRuns(kept, line);
+    // In place, for the reason CompactSections gives.
+    std::vector<Line>& lines = section.lines;
+    std::size_t kept = 0;
+    for (const Line& line : lines) {
+        if (line.IsRun() && kept > 0 && CanJoin(lines[kept - 1], line))
+            lines[kept - 1].size += line.size;
         else
-            kept.push_back(line);
+            lines[kept++] = line;
     }
-    section.lines = std::move(kept);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.end());
     section.runs = 0;
     section.keys.Clear();
-    for (std::size_t i = 0; i < section.lines.size(); ++i) {
-        if (section.lines[i].IsRun())
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].IsRun())
             ++section.runs;
         else
             IndexKey(section, i);
