@@ -224,16 +224,21 @@ std::optional<std::size_t> IniDocument::NameIndex::Find(std::string_view name, c
 }
 
 template <typename Names>
-void IniDocument::NameIndex::Set(std::string_view name, std::size_t position, const Names& nameOf)
+std::optional<std::size_t> IniDocument::NameIndex::Set(std::string_view name, std::size_t position,
+                                                       const Names& nameOf)
 {
     // At most half full, so that a search soon meets an empty slot.
     if ((FCount + 1) * 2 > FSlots.size())
         Grow();
     const std::size_t hash = HashName(name);
     Slot& slot = FSlots[Search(name, hash, nameOf)];
+    std::optional<std::size_t> replaced;
     if (slot.position == 0)
         ++FCount;
+    else
+        replaced = slot.position - 1;
     slot = Slot{Narrow(position + 1), static_cast<std::uint32_t>(hash)};
+    return replaced;
 }
 
 // The low bits of a hash place a name, and the slot keeps them, so growing
@@ -414,11 +419,10 @@ IniDocument::Section* IniDocument::FindSection(std::string_view name)
 
 void IniDocument::AddEntry(Section& section, Line line)
 {
-    const std::optional<std::size_t> earlier = FindEntry(section, KeyOf(line));
     section.lines.push_back(line);
-    // Indexed while the earlier entry still has its key, so that the new
-    // one takes its slot.
-    IndexKey(section, section.lines.size() - 1);
+    // Indexed while an earlier entry of the key still has it, so that the
+    // new one takes its slot.
+    const std::optional<std::size_t> earlier = IndexKey(section, section.lines.size() - 1);
     if (!earlier)
         return;
 
@@ -470,9 +474,9 @@ void IniDocument::CompactLines(Section& section)
     }
 }
 
-void IniDocument::IndexKey(Section& section, std::size_t position)
+std::optional<std::size_t> IniDocument::IndexKey(Section& section, std::size_t position)
 {
-    section.keys.Set(KeyOf(section.lines[position]), position,
+    return section.keys.Set(KeyOf(section.lines[position]), position,
                      [this, &section](std::size_t i) { return KeyOf(section.lines[i]); });
 }
 

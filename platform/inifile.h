@@ -119,9 +119,10 @@ private:
         // nameOf(position) gives the name at a position held in the index.
         template <typename Names>
         std::optional<std::size_t> Find(std::string_view name, const Names& nameOf) const;
-        // Adds the position or replaces the one held for an equal name.
+        // Adds the position, or replaces the one held for an equal name and
+        // gives that back.
         template <typename Names>
-        void Set(std::string_view name, std::size_t position, const Names& nameOf);
+        std::optional<std::size_t> Set(std::string_view name, std::size_t position, const Names& nameOf);
         void Clear();
         std::size_t Count() const { return FCount; }
 
@@ -163,7 +164,7 @@ private:
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     std::optional<std::size_t> FindEntry(const Section& section, std::string_view key) const;
-    void IndexKey(Section& section, std::size_t position);
+    std::optional<std::size_t> IndexKey(Section& section, std::size_t position);
     std::uint64_t TextSize() const;
 
     std::string FPath;
