@@ -2,6 +2,7 @@
 
 #include "albumerror.h"
 #include "files.h"
+#include "textlines.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The album being edited, its photos and the program-wide settings, and the
@@ -293,8 +295,8 @@ public:
     explicit TGlobalSettings(const std::string& Directory);
 
     void LoadDefaultStylesheet();
-    const std::vector<std::string>& GetStylesheet() const { return FStylesheet; }
-    void SetStylesheet(const std::vector<std::string>& lines) { FStylesheet = lines; }
+    const textlines::LineList& GetStylesheet() const { return FStylesheet; }
+    void SetStylesheet(textlines::LineList lines) { FStylesheet = std::move(lines); }
     // Writes the template to "stylesheet.template" (files::FileError on failure).
     void SaveStylesheet() const;
     std::string GetDirectory() const { return FDirectory; }
@@ -303,7 +305,7 @@ public:
     static std::string_view DefaultStylesheetText();
 
 private:
-    std::vector<std::string> FStylesheet;
+    textlines::LineList FStylesheet;
     std::string FDirectory;
 };
 

@@ -106,6 +106,14 @@ std::string ReadCaption(const IniDocument& ini, int i)
     return Trimmed(FirstLine(whole)) == caption ? whole : caption;
 }
 
+// Each photo the file really holds has its numbered entries; a count far
+// above them comes from a damaged file, not from an album.
+std::size_t PhotoEntryCount(const IniDocument& ini)
+{
+    return ini.CountNumberedKeys(kPhotographs, "Photo") + ini.CountNumberedKeys(kCaptions, "Caption") +
+           ini.CountNumberedKeys(kTitles, "Title");
+}
+
 } // namespace
 
 bool IsOtherThanAlbumFile(const std::string& path)
@@ -181,7 +189,7 @@ void TAlbum::Load()
     // Everything that can fail comes first, so that a file that cannot be
     // read leaves the album as it was.
     IniDocument ini = IniDocument::Open(FFileName);
-    const std::size_t count = ini.ReadRecordCount(kPhotographs, "Count");
+    const std::size_t count = ini.ReadRecordCount(kPhotographs, "Count", PhotoEntryCount(ini));
     FPhotographs.Clear();
 
     FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);

@@ -12,9 +12,11 @@ namespace {
 constexpr std::string_view kSchemes = "Schemes";
 constexpr std::string_view kNumSchemes = "NumSchemes";
 
+constexpr std::string_view kSchemePrefix = "Scheme";
+
 std::string SchemeSection(std::size_t i)
 {
-    return "Scheme" + std::to_string(i);
+    return std::string(kSchemePrefix) + std::to_string(i);
 }
 
 TColourScheme ReadScheme(const IniDocument& ini, const std::string& section)
@@ -48,7 +50,8 @@ TColourSchemes::TColourSchemes(std::string fileName)
 void TColourSchemes::Load()
 {
     IniDocument ini = IniDocument::Open(FFileName);
-    std::size_t count = ini.ReadRecordCount(kSchemes, kNumSchemes);
+    // Each scheme the file really holds has a section of its own.
+    std::size_t count = ini.ReadRecordCount(kSchemes, kNumSchemes, ini.CountNumberedSections(kSchemePrefix));
     FSchemes.reserve(FSchemes.size() + count);
     for (std::size_t i = 0; i < count; ++i)
         FSchemes.push_back(ReadScheme(ini, SchemeSection(i)));

@@ -61,7 +61,7 @@ TGlobalSettings::TGlobalSettings(const std::string& Directory) : FDirectory(Dire
 
 void TGlobalSettings::LoadDefaultStylesheet()
 {
-    FStylesheet = textlines::Split(DefaultStylesheetText());
+    FStylesheet = textlines::LineList::FromText(DefaultStylesheetText());
 }
 
 void TGlobalSettings::SaveStylesheet() const
@@ -77,16 +77,20 @@ std::string_view TGlobalSettings::DefaultStylesheetText()
 std::string TAlbum::ReplaceAll(std::string_view Line, std::string_view Placeholder,
                                std::string_view Value)
 {
-    std::string result(Line);
     if (Placeholder.empty())
-        return result;
-    // The search goes on after each inserted value, so a value is never
-    // searched again, even when it holds the placeholder itself.
-    size_t position = result.find(Placeholder);
-    while (position != std::string::npos) {
-        result.replace(position, Placeholder.size(), Value);
-        position = result.find(Placeholder, position + Value.size());
+        return std::string(Line);
+    // Built anew rather than replaced in place, so that a text of many
+    // placeholders takes time in proportion to its length. The search goes
+    // on after each placeholder, so a value is never searched again, even
+    // when it holds the placeholder itself.
+    std::string result;
+    result.reserve(Line.size());
+    size_t from = 0;
+    for (size_t at; (at = Line.find(Placeholder, from)) != std::string_view::npos; from = at + Placeholder.size()) {
+        result.append(Line.substr(from, at - from));
+        result.append(Value);
     }
+    result.append(Line.substr(from));
     return result;
 }
 
@@ -103,14 +107,20 @@ void TAlbum::WriteStylesheet(const TGlobalSettings& settings) const
             {"<BORDER_COLOR>", ColorText(FBorderColor)},
             {"<PHOTO_WIDTH>", PhotoWidthText(FPhotoSize)},
         }};
-        std::vector<std::string> lines = settings.GetStylesheet();
-        for (std::string& line : lines)
-            for (const auto& [placeholder, value] : values)
-                line = ReplaceAll(line, placeholder, value);
+        // Over the whole written text at once, which gives what line by
+        // line would: neither a placeholder nor a value holds a line end.
+        // The template's text is copied only when a placeholder is found.
+        const std::string* text = &settings.GetStylesheet().Text();
+        std::string replaced;
+        for (const auto& [placeholder, value] : values) {
+            if (text->find(placeholder) == std::string::npos)
+                continue;
+            replaced = ReplaceAll(*text, placeholder, value);
+            text = &replaced;
+        }
         // Always replaced, whatever the overwrite answers of the phase say;
         // a generated file, so a link in its place is replaced too.
-        files::WriteWholeFile(GetAlbumDirectory() + files::PathDelimiter + kStylesheetFileName,
-                              textlines::Join(lines));
+        files::WriteWholeFile(GetAlbumDirectory() + files::PathDelimiter + kStylesheetFileName, *text);
     } catch (const std::exception&) {
         // The user is told one fixed text, whatever went wrong.
         throw AlbumError("Couldn't generate stylesheet.");

@@ -1,10 +1,13 @@
 #include "inifile.h"
 
+#include "documentlimit.h"
 #include "files.h"
 #include "textlines.h"
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <utility>
 
 namespace zendrik {
 
@@ -86,6 +89,41 @@ std::optional<std::string_view> AfterHexPrefix(std::string_view text, bool allow
     return std::nullopt;
 }
 
+// FNV-1a over the lower-case bytes, so that names equal to SameName hash
+// alike.
+std::size_t HashName(std::string_view name)
+{
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(LowerAscii(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// True for `prefix` followed by one or more decimal digits.
+bool IsNumberedName(std::string_view name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || !SameName(name.substr(0, prefix.size()), prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Sizes and positions are held in 32 bits: far more than a document read
+// from a file can hold.
+std::uint32_t Narrow(std::size_t value)
+{
+    if (value >= UINT32_MAX)
+        throw std::length_error("INI document too large");
+    return static_cast<std::uint32_t>(value);
+}
+
+// Sections and lines that no read reaches are merged into their neighbours
+// once they outnumber those that are read by this much, so their records
+// cost nothing lasting while merging costs constant time per line.
+constexpr std::size_t kUnmergedAllowance = 1024;
+
 } // namespace
 
 std::optional<int32_t> ParseInteger(std::string_view text, bool allowBareX)
@@ -132,6 +170,9 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     IniDocument document;
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
+    // The written form is about as long as the text, so that it rarely
+    // needs to grow, and then once.
+    document.FText.reserve(text.size());
 
     // Line by line without a list of them: a text of empty lines must not
     // cost more than its own bytes.
@@ -150,71 +191,301 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
         Section& section = document.FSections.back();
         size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            AddEntry(section, Entry{{}, std::string(line), false});
+            // Never read, only written back.
+            document.AddRun(section, document.AppendRun(line));
             continue;
         }
-        AddEntry(section, Entry{std::string(Trim(line.substr(0, equals))),
-                                std::string(Trim(line.substr(equals + 1))), true});
-        ++document.FEntryCount;
+        document.AddEntry(section, document.Append(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))));
     }
     return document;
 }
 
-std::size_t IniDocument::NameHash::operator()(std::string_view name) const
+// ------------------------------------------------------------ the name index
+
+template <typename Names>
+std::size_t IniDocument::NameIndex::Search(std::string_view name, std::size_t hash, const Names& nameOf) const
 {
-    // FNV-1a over the lower-case bytes, so that names equal to SameName hash
-    // alike.
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(LowerAscii(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (FSlots[slot].position != 0 &&
+           (FSlots[slot].hash != static_cast<std::uint32_t>(hash) ||
+            !SameName(nameOf(FSlots[slot].position - 1), name)))
+        slot = (slot + 1) & mask;
+    return slot;
 }
 
-bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
+template <typename Names>
+std::optional<std::size_t> IniDocument::NameIndex::Find(std::string_view name, const Names& nameOf) const
 {
-    return SameName(a, b);
+    if (FSlots.empty())
+        return std::nullopt;
+    const Slot& slot = FSlots[Search(name, HashName(name), nameOf)];
+    return slot.position == 0 ? std::nullopt : std::optional<std::size_t>(slot.position - 1);
 }
+
+template <typename Names>
+std::optional<std::size_t> IniDocument::NameIndex::Set(std::string_view name, std::size_t position,
+                                                       const Names& nameOf)
+{
+    // At most half full, so that a search soon meets an empty slot.
+    if ((FCount + 1) * 2 > FSlots.size())
+        Grow();
+    const std::size_t hash = HashName(name);
+    Slot& slot = FSlots[Search(name, hash, nameOf)];
+    std::optional<std::size_t> replaced;
+    if (slot.position == 0)
+        ++FCount;
+    else
+        replaced = slot.position - 1;
+    slot = Slot{Narrow(position + 1), static_cast<std::uint32_t>(hash)};
+    return replaced;
+}
+
+// The low bits of a hash place a name, and the slot keeps them, so growing
+// reads no name.
+void IniDocument::NameIndex::Grow()
+{
+    std::vector<Slot> old = std::move(FSlots);
+    FSlots.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    const std::size_t mask = FSlots.size() - 1;
+    for (const Slot& held : old) {
+        if (held.position == 0)
+            continue;
+        std::size_t slot = held.hash & mask;
+        while (FSlots[slot].position != 0)
+            slot = (slot + 1) & mask;
+        FSlots[slot] = held;
+    }
+}
+
+void IniDocument::NameIndex::Clear()
+{
+    FSlots = {};
+    FCount = 0;
+}
+
+// ------------------------------------------------------------ the text
+
+std::string_view IniDocument::Bytes(std::uint64_t start, std::uint64_t size) const
+{
+    return std::string_view(FText).substr(start, size);
+}
+
+std::string_view IniDocument::NameOf(const Section& section) const
+{
+    return Bytes(section.header.start + 3, section.nameSize);
+}
+
+std::string_view IniDocument::KeyOf(const Line& line) const
+{
+    return Bytes(line.start, line.keySize);
+}
+
+std::string_view IniDocument::ValueOf(const Line& line) const
+{
+    return Bytes(line.start + line.keySize + 1, line.size - line.keySize - 3);
+}
+
+IniDocument::Line IniDocument::Append(std::string_view key, std::string_view value)
+{
+    Line line{FText.size(), Narrow(key.size() + value.size() + 3), Narrow(key.size())};
+    FText += key;
+    FText += '=';
+    FText += value;
+    FText += "\r\n";
+    return line;
+}
+
+IniDocument::Line IniDocument::AppendRun(std::string_view text)
+{
+    Line line{FText.size(), Narrow(text.size() + 2), Line::kRun};
+    FText += text;
+    FText += "\r\n";
+    return line;
+}
+
+namespace {
+
+// True when `next` can become part of the run before it: its bytes follow
+// the run's.
+template <typename Line>
+bool CanJoin(const Line& run, const Line& next)
+{
+    return run.IsRun() && run.End() == next.start && std::uint64_t{run.size} + next.size < UINT32_MAX;
+}
+
+// Adds a run of bytes to be written back to a list of lines, as part of the
+// last one where it follows that one's bytes.
+template <typename Line>
+bool MergeRun(std::vector<Line>& lines, const Line& run)
+{
+    if (lines.empty() || !CanJoin(lines.back(), run))
+        return false;
+    lines.back().size += run.size;
+    return true;
+}
+
+template <typename Line>
+void AddToRuns(std::vector<Line>& runs, Line line)
+{
+    line.keySize = Line::kRun;
+    if (!MergeRun(runs, line))
+        runs.push_back(line);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ sections
 
 IniDocument::Section& IniDocument::AddSection(std::string_view name)
 {
-    FSections.push_back(Section{std::string(name), {}, {}});
+    Section section;
+    section.header = Line{FText.size(), Narrow(name.size() + 6), Line::kRun};
+    section.nameSize = Narrow(name.size());
+    FText += "\r\n[";
+    FText += name;
+    FText += "]\r\n";
+
     // A later section of a name hides the earlier ones.
-    FSectionIndex.insert_or_assign(std::string(name), FSections.size() - 1);
+    if (Section* earlier = FindSection(name))
+        HideSection(*earlier);
+    if (FHiddenSections > FSectionIndex.Count() + kUnmergedAllowance)
+        CompactSections();
+    FSections.push_back(std::move(section));
+    FSectionIndex.Set(name, FSections.size() - 1,
+                      [this](std::size_t i) { return NameOf(FSections[i]); });
     return FSections.back();
 }
 
-void IniDocument::AddEntry(Section& section, Entry entry)
+// A hidden section is never read or written to again: its lines are only
+// bytes to be written back.
+void IniDocument::HideSection(Section& section)
 {
-    if (entry.hasValue)
-        section.keys.insert_or_assign(entry.key, section.entries.size());
-    section.entries.push_back(std::move(entry));
+    std::vector<Line> runs;
+    for (const Line& line : section.lines)
+        AddToRuns(runs, line);
+    section.lines = std::move(runs);
+    section.runs = section.lines.size();
+    section.keys.Clear();
+    section.hidden = true;
+    ++FHiddenSections;
+}
+
+// Merges every hidden section into a hidden one just before it, as bytes
+// that follow its lines: its header's leading CR LF stands for the empty
+// line that closes the earlier section, and the earlier one's closing empty
+// line then closes it, so the written text stays the same.
+void IniDocument::CompactSections()
+{
+    // In place, so that the list keeps its room: merging happens again and
+    // again while a file is read, and a list made anew each time would cost
+    // fresh memory from the system each time.
+    std::size_t kept = 0;
+    for (Section& section : FSections) {
+        if (section.hidden && kept > 0 && FSections[kept - 1].hidden) {
+            std::vector<Line>& runs = FSections[kept - 1].lines;
+            AddToRuns(runs, section.header);
+            for (const Line& line : section.lines)
+                AddToRuns(runs, line);
+            continue;
+        }
+        if (&FSections[kept] != &section)
+            FSections[kept] = std::move(section);
+        ++kept;
+    }
+    FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(kept), FSections.end());
+    FHiddenSections = 0;
+    FSectionIndex.Clear();
+    for (std::size_t i = 0; i < FSections.size(); ++i) {
+        if (FSections[i].hidden)
+            ++FHiddenSections;
+        else
+            FSectionIndex.Set(NameOf(FSections[i]), i, [this](std::size_t j) { return NameOf(FSections[j]); });
+    }
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
 {
-    auto found = FSectionIndex.find(name);
-    return found == FSectionIndex.end() ? nullptr : &FSections[found->second];
+    auto found = FSectionIndex.Find(name, [this](std::size_t i) { return NameOf(FSections[i]); });
+    return found ? &FSections[*found] : nullptr;
 }
 
 IniDocument::Section* IniDocument::FindSection(std::string_view name)
 {
-    auto found = FSectionIndex.find(name);
-    return found == FSectionIndex.end() ? nullptr : &FSections[found->second];
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
 }
 
-const IniDocument::Entry* IniDocument::FindEntry(const Section& section, std::string_view key)
+// ------------------------------------------------------------ entries
+
+void IniDocument::AddEntry(Section& section, Line line)
 {
-    auto found = section.keys.find(key);
-    return found == section.keys.end() ? nullptr : &section.entries[found->second];
+    section.lines.push_back(line);
+    // Indexed while an earlier entry of the key still has it, so that the
+    // new one takes its slot.
+    const std::optional<std::size_t> earlier = IndexKey(section, section.lines.size() - 1);
+    if (!earlier)
+        return;
+
+    // A later entry of a key hides the earlier one, which is then only
+    // bytes to be written back: where it follows a run, part of that run.
+    const std::size_t hidden = *earlier;
+    section.lines[hidden].keySize = Line::kRun;
+    ++section.runs;
+    if (hidden + 2 == section.lines.size() && hidden > 0 && CanJoin(section.lines[hidden - 1], section.lines[hidden])) {
+        section.lines[hidden - 1].size += section.lines[hidden].size;
+        section.lines[hidden] = section.lines.back();
+        IndexKey(section, hidden);
+        section.lines.pop_back();
+        --section.runs;
+    }
+    if (section.runs > section.keys.Count() + kUnmergedAllowance)
+        CompactLines(section);
 }
 
-IniDocument::Entry* IniDocument::FindEntry(Section& section, std::string_view key)
+void IniDocument::AddRun(Section& section, Line run)
 {
-    auto found = section.keys.find(key);
-    return found == section.keys.end() ? nullptr : &section.entries[found->second];
+    if (MergeRun(section.lines, run))
+        return;
+    section.lines.push_back(run);
+    ++section.runs;
+    if (section.runs > section.keys.Count() + kUnmergedAllowance)
+        CompactLines(section);
 }
+
+void IniDocument::CompactLines(Section& section)
+{
+    // In place, for the reason CompactSections gives.
+    std::vector<Line>& lines = section.lines;
+    std::size_t kept = 0;
+    for (const Line& line : lines) {
+        if (line.IsRun() && kept > 0 && CanJoin(lines[kept - 1], line))
+            lines[kept - 1].size += line.size;
+        else
+            lines[kept++] = line;
+    }
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.end());
+    section.runs = 0;
+    section.keys.Clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].IsRun())
+            ++section.runs;
+        else
+            IndexKey(section, i);
+    }
+}
+
+std::optional<std::size_t> IniDocument::IndexKey(Section& section, std::size_t position)
+{
+    return section.keys.Set(KeyOf(section.lines[position]), position,
+                     [this, &section](std::size_t i) { return KeyOf(section.lines[i]); });
+}
+
+std::optional<std::size_t> IniDocument::FindEntry(const Section& section, std::string_view key) const
+{
+    return section.keys.Find(key, [this, &section](std::size_t i) { return KeyOf(section.lines[i]); });
+}
+
+// ------------------------------------------------------------ reading
 
 std::optional<std::string> IniDocument::FindValue(std::string_view section,
                                                   std::string_view key) const
@@ -222,10 +493,10 @@ std::optional<std::string> IniDocument::FindValue(std::string_view section,
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    const Entry* entry = FindEntry(*found, key);
+    std::optional<std::size_t> entry = FindEntry(*found, key);
     if (!entry)
         return std::nullopt;
-    return entry->value;
+    return std::string(ValueOf(found->lines[*entry]));
 }
 
 bool IniDocument::SectionExists(std::string_view section) const
@@ -248,18 +519,38 @@ int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
     return ParseInteger(*value).value_or(defaultValue);
 }
 
-std::size_t IniDocument::ReadRecordCount(std::string_view section, std::string_view key) const
-{
-    const int32_t stored = ReadInteger(section, key, 0);
-    if (stored <= 0)
-        return 0;
-    return std::min(static_cast<std::size_t>(stored), std::max(kMaxRecordsWithoutEntries, FEntryCount));
-}
-
 bool IniDocument::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
+
+std::size_t IniDocument::CountNumberedKeys(std::string_view section, std::string_view prefix) const
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return 0;
+    return static_cast<std::size_t>(std::count_if(found->lines.begin(), found->lines.end(), [&](const Line& line) {
+        return !line.IsRun() && IsNumberedName(KeyOf(line), prefix);
+    }));
+}
+
+std::size_t IniDocument::CountNumberedSections(std::string_view prefix) const
+{
+    return static_cast<std::size_t>(std::count_if(FSections.begin(), FSections.end(), [&](const Section& section) {
+        return !section.hidden && IsNumberedName(NameOf(section), prefix);
+    }));
+}
+
+std::size_t IniDocument::ReadRecordCount(std::string_view section, std::string_view key,
+                                         std::size_t recordsPresent) const
+{
+    const int32_t stored = ReadInteger(section, key, 0);
+    if (stored <= 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(stored), std::max(kMaxRecordsWithoutEntries, recordsPresent));
+}
+
+// ------------------------------------------------------------ writing
 
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value)
@@ -267,13 +558,22 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     Section* target = FindSection(section);
     if (!target)
         target = &AddSection(section);
-    if (Entry* entry = FindEntry(*target, key)) {
-        // The program's spelling of the key replaces the file's; it differs
-        // only in letter case, so the index still finds it.
-        entry->key = key;
-        entry->value = value;
+    std::optional<std::size_t> found = FindEntry(*target, key);
+    if (!found) {
+        target->lines.push_back(Append(key, value));
+        IndexKey(*target, target->lines.size() - 1);
+        return;
+    }
+    // The program's spelling of the key replaces the file's; it differs
+    // only in letter case, so the index still finds it. A line of the same
+    // length is rewritten where it stands, as a save of an unchanged album
+    // rewrites every line.
+    Line& line = target->lines[*found];
+    if (line.size == key.size() + value.size() + 3) {
+        FText.replace(line.start, key.size(), key);
+        FText.replace(line.start + key.size() + 1, value.size(), value);
     } else {
-        AddEntry(*target, Entry{std::string(key), std::string(value), true});
+        line = Append(key, value);
     }
 }
 
@@ -287,21 +587,27 @@ void IniDocument::WriteBool(std::string_view section, std::string_view key, bool
     WriteString(section, key, value ? "1" : "0");
 }
 
+std::uint64_t IniDocument::TextSize() const
+{
+    std::uint64_t size = 0;
+    for (const Section& section : FSections) {
+        // "[name]" and its CR LF, and the empty line that closes the section.
+        size += section.header.size - 2 + 2;
+        for (const Line& line : section.lines)
+            size += line.size;
+    }
+    return size;
+}
+
 std::string IniDocument::ToText() const
 {
     std::string text;
-    for (const auto& section : FSections) {
-        text += '[';
-        text += section.name;
-        text += "]\r\n";
-        for (const auto& entry : section.entries) {
-            if (entry.hasValue) {
-                text += entry.key;
-                text += '=';
-            }
-            text += entry.value;
-            text += "\r\n";
-        }
+    text.reserve(TextSize());
+    for (const Section& section : FSections) {
+        // "[name]" CR LF, without the CR LF the header is kept after.
+        text += Bytes(section.header.start + 2, section.header.size - 2);
+        for (const Line& line : section.lines)
+            text += Bytes(line.start, line.size);
         text += "\r\n";
     }
     return text;
@@ -309,6 +615,7 @@ std::string IniDocument::ToText() const
 
 void IniDocument::UpdateFile() const
 {
+    files::CheckDocumentSize(FPath, TextSize());
     if (FKind == files::DocumentKind::Site)
         files::WriteSiteDocument(FPath, ToText());
     else

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // An INI document held whole in memory: filled from a file, read and changed
@@ -68,63 +67,112 @@ public:
     std::string ToText() const;
 
     // Writes ToText() to the document's path, creating or replacing the file
-    // by the rules of the kind it was opened as (FileError on failure).
+    // by the rules of the kind it was opened as (FileError on failure). A
+    // text larger than Open reads is refused before the file is touched.
     void UpdateFile() const;
 
     const std::string& Path() const { return FPath; }
 
-    // How many "key=value" entries the text this document was read from
-    // held, in all its sections; blank, comment and section lines, lines
-    // before the first section and lines without "=" are not entries.
-    std::size_t EntryCount() const { return FEntryCount; }
+    // How many entries of the last section of that name have a key made of
+    // `prefix` and a decimal number ("Photo12" for "Photo"), and how many
+    // sections have such a name. Only what a read can reach is counted:
+    // an entry or section hidden by a later one of its name is not.
+    std::size_t CountNumberedKeys(std::string_view section, std::string_view prefix) const;
+    std::size_t CountNumberedSections(std::string_view prefix) const;
 
     // A stored number of records (0 when missing or below 1). A count above
-    // the entries still gives records, filled with defaults, but never more
-    // than the larger of kMaxRecordsWithoutEntries and EntryCount(): each
-    // record the file really holds needs an entry of its own, so no honest
-    // file is cut short, while a damaged count cannot ask for billions.
+    // the records present still gives records, filled with defaults, but
+    // never more than the larger of kMaxRecordsWithoutEntries and
+    // `recordsPresent`, which the caller counts from the entries or sections
+    // that hold its records: no honest file is cut short, while a damaged
+    // count cannot ask for billions.
     static constexpr std::size_t kMaxRecordsWithoutEntries = 1000;
-    std::size_t ReadRecordCount(std::string_view section, std::string_view key) const;
+    std::size_t ReadRecordCount(std::string_view section, std::string_view key,
+                                std::size_t recordsPresent) const;
 
 private:
-    struct Entry {
-        std::string key;   // empty and unused when hasValue is false
-        std::string value; // for an entry without "=": the whole trimmed line
-        bool hasValue = true;
+    // The document is held in its written form: FText holds the bytes of
+    // its lines, each ending CR LF, and sections and entries are small
+    // records of where their bytes are. What no read can reach (lines
+    // without "=", entries and sections hidden by later ones of their name)
+    // is kept only as bytes to be written back, in runs that grow by merging,
+    // so a file of millions of such lines costs little more than its text.
+    struct Line {
+        std::uint64_t start = 0; // in FText
+        std::uint32_t size = 0;  // its bytes, line ends included
+        // For an entry, the bytes of its key, followed by "=" and the value;
+        // kRun for bytes that are only written back.
+        std::uint32_t keySize = kRun;
+        static constexpr std::uint32_t kRun = UINT32_MAX;
+        bool IsRun() const { return keySize == kRun; }
+        std::uint64_t End() const { return start + size; }
     };
 
-    // Where the last item of each name is, names compared without regard to
-    // ASCII letter case. Items are only ever added at the end and renamed
-    // within their case, so a position once recorded stays right; lookups
-    // then take constant time however large the document grows.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const;
+    // Names to positions, names compared without regard to ASCII letter
+    // case, by open addressing: the names themselves stay in the document's
+    // text, and a slot holds a position and part of its name's hash, so that
+    // a search reads a name only where it is likely to match. Lookups take
+    // constant time however large the document grows, at a few bytes per
+    // name.
+    class NameIndex {
+    public:
+        // nameOf(position) gives the name at a position held in the index.
+        template <typename Names>
+        std::optional<std::size_t> Find(std::string_view name, const Names& nameOf) const;
+        // Adds the position, or replaces the one held for an equal name and
+        // gives that back.
+        template <typename Names>
+        std::optional<std::size_t> Set(std::string_view name, std::size_t position, const Names& nameOf);
+        void Clear();
+        std::size_t Count() const { return FCount; }
+
+    private:
+        struct Slot {
+            std::uint32_t position = 0; // position + 1; 0 for an empty slot
+            std::uint32_t hash = 0;
+        };
+        template <typename Names>
+        std::size_t Search(std::string_view name, std::size_t hash, const Names& nameOf) const;
+        void Grow();
+
+        std::vector<Slot> FSlots;
+        std::size_t FCount = 0;
     };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
-    };
-    using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, NameEqual>;
 
     struct Section {
-        std::string name;
-        std::vector<Entry> entries;
-        NameIndex keys; // entries without "=" have no key and are not in it
+        Line header; // "\r\n[name]\r\n", the CR LF before it closing the section read before
+        std::uint32_t nameSize = 0;
+        bool hidden = false;
+        std::vector<Line> lines;
+        NameIndex keys;
+        std::size_t runs = 0; // lines that are runs
     };
 
+    std::string_view Bytes(std::uint64_t start, std::uint64_t size) const;
+    std::string_view NameOf(const Section& section) const;
+    std::string_view KeyOf(const Line& line) const;
+    std::string_view ValueOf(const Line& line) const;
+    Line Append(std::string_view key, std::string_view value);
+    Line AppendRun(std::string_view text);
+
     Section& AddSection(std::string_view name);
-    static void AddEntry(Section& section, Entry entry);
+    void HideSection(Section& section);
+    void CompactSections();
+    void AddEntry(Section& section, Line line);
+    void AddRun(Section& section, Line run);
+    void CompactLines(Section& section);
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
-    static const Entry* FindEntry(const Section& section, std::string_view key);
-    static Entry* FindEntry(Section& section, std::string_view key);
+    std::optional<std::size_t> FindEntry(const Section& section, std::string_view key) const;
+    std::optional<std::size_t> IndexKey(Section& section, std::size_t position);
+    std::uint64_t TextSize() const;
 
     std::string FPath;
     files::DocumentKind FKind = files::DocumentKind::User;
+    std::string FText;
     std::vector<Section> FSections;
     NameIndex FSectionIndex;
-    std::size_t FEntryCount = 0;
+    std::size_t FHiddenSections = 0;
 };
 
 } // namespace zendrik

@@ -1,6 +1,9 @@
 #include "textlines.h"
 
+#include "documentlimit.h"
 #include "files.h"
+
+#include <stdexcept>
 
 namespace zendrik::textlines {
 
@@ -32,28 +35,64 @@ std::vector<std::string> Split(std::string_view text)
     return lines;
 }
 
-std::string Join(const std::vector<std::string>& lines)
+LineList::LineList(std::initializer_list<std::string_view> lines)
 {
-    size_t size = 0;
-    for (const auto& line : lines)
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const auto& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
+    for (std::string_view line : lines)
+        push_back(line);
 }
 
-std::vector<std::string> Load(const std::string& path)
+LineList::LineList(const std::vector<std::string>& lines)
 {
-    return Split(files::ReadWholeFile(path));
+    for (const std::string& line : lines)
+        push_back(line);
 }
 
-void Save(const std::string& path, const std::vector<std::string>& lines)
+LineList LineList::FromText(std::string_view text)
 {
-    files::ReplaceFile(path, Join(lines));
+    // Counted first, so that neither buffer grows by doubling: the peak
+    // stays at the sizes the lines need.
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (LineReader reader(text); std::optional<std::string_view> line = reader.Next(); ++count)
+        bytes += line->size() + 2;
+    LineList lines;
+    lines.FText.reserve(bytes);
+    lines.FEnds.reserve(count);
+    for (LineReader reader(text); std::optional<std::string_view> line = reader.Next();)
+        lines.push_back(*line);
+    return lines;
+}
+
+void LineList::push_back(std::string_view line)
+{
+    // Positions are held in 32 bits: far more than a file that Load reads.
+    if (FText.size() + line.size() + 2 >= UINT32_MAX)
+        throw std::length_error("text too long");
+    FText += line;
+    FEnds.push_back(static_cast<std::uint32_t>(FText.size()));
+    FText += "\r\n";
+}
+
+std::string_view LineList::operator[](std::size_t index) const
+{
+    const std::size_t start = index == 0 ? 0 : FEnds[index - 1] + 2;
+    return std::string_view(FText).substr(start, FEnds[index] - start);
+}
+
+std::string Join(const LineList& lines)
+{
+    return lines.Text();
+}
+
+LineList Load(const std::string& path)
+{
+    return LineList::FromText(files::ReadWholeFile(path));
+}
+
+void Save(const std::string& path, const LineList& lines)
+{
+    files::CheckDocumentSize(path, lines.Text().size());
+    files::ReplaceFile(path, lines.Text());
 }
 
 } // namespace zendrik::textlines

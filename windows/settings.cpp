@@ -172,21 +172,21 @@ void TfrmSettings::Button3Click()
     }
 }
 
-std::vector<std::string> TfrmSettings::MemoLines() const
+textlines::LineList TfrmSettings::MemoLines() const
 {
-    return textlines::Split(ToCore(EditorText(*mmoStylesheet)));
+    return textlines::LineList::FromText(ToCore(EditorText(*mmoStylesheet)));
 }
 
-void TfrmSettings::SetMemoLines(const std::vector<std::string>& lines)
+void TfrmSettings::SetMemoLines(const textlines::LineList& lines)
 {
     QStringList memoLines;
     memoLines.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines)
-        memoLines.append(FromCore(line));
+    for (std::string_view line : lines)
+        memoLines.append(FromCore(std::string(line)));
     QString text = memoLines.join(QLatin1Char('\n'));
     // A line break at the very end makes no line of its own when the lines
     // are read back, so an empty last line needs one more to survive.
-    if (!lines.empty() && lines.back().empty())
+    if (!lines.empty() && lines[lines.size() - 1].empty())
         text += QLatin1Char('\n');
     mmoStylesheet->setPlainText(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textlines.h"
+
 #include <QDialog>
 
 #include <exception>
@@ -43,8 +45,8 @@ private:
     void Button2Click();
     void Button3Click();
 
-    std::vector<std::string> MemoLines() const;
-    void SetMemoLines(const std::vector<std::string>& lines);
+    textlines::LineList MemoLines() const;
+    void SetMemoLines(const textlines::LineList& lines);
     void ReportError(const std::exception& error);
 
     QLabel* Label1;

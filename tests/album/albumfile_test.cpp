@@ -529,6 +529,19 @@ TEST_F(AlbumFile, ACountAboveTheEntriesGivesEmptyPhotosForTheMissingOnes)
     }
 }
 
+// `line` `count` times, each with "{}" replaced by its number.
+std::string Repeated(const std::string& line, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        std::string numbered = line;
+        if (size_t at = numbered.find("{}"); at != std::string::npos)
+            numbered.replace(at, 2, std::to_string(i));
+        text += numbered;
+    }
+    return text;
+}
+
 TEST_F(AlbumFile, AHugeCountGivesAtMostAThousandPhotosOrAsManyAsTheFileHasEntries)
 {
     const std::string twoThousandTitles = [] {
@@ -542,9 +555,16 @@ TEST_F(AlbumFile, AHugeCountGivesAtMostAThousandPhotosOrAsManyAsTheFileHasEntrie
         {"[Photographs]\r\nCount=$7FFFFFFF\r\nPhoto0=/a.jpg\r\n", 1000},
         {"[Photographs]\r\nCount=1000\r\n", 1000},
         {"[Photographs]\r\nCount=1001\r\n", 1000},
-        // 2001 entries: the count itself and 2000 titles.
-        {"[Photographs]\r\nCount=5000\r\n" + twoThousandTitles, 2001},
+        // 2000 numbered entries: the titles; the count is no photo's entry.
+        {"[Photographs]\r\nCount=5000\r\n" + twoThousandTitles, 2000},
         {"[Photographs]\r\nCount=1500\r\n" + twoThousandTitles, 1500},
+        // Only numbered photo, caption and title entries count, and each
+        // once however often it is repeated.
+        {"[Photographs]\r\nCount=5000\r\n" + Repeated("k{}=v\r\n", 3000), 1000},
+        {"[Photographs]\r\nCount=5000\r\n" + Repeated("Photo0=/a.jpg\r\n", 3000), 1000},
+        {"[Photographs]\r\nCount=5000\r\n" + Repeated("Photo{}=/a.jpg\r\n", 700) + "[PhotoCaptions]\r\n" +
+             Repeated("Caption{}=c\r\n", 700),
+         1400},
         {"[Photographs]\r\nCount=-3\r\n", 0},
     };
     for (const auto& [text, photos] : cases) {
@@ -616,6 +636,35 @@ TEST_F(AlbumFile, ASaveThatFailsMidwayLeavesTheOldAlbumByteForByte)
     EXPECT_EQ(dir.Read("big.alb"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
         << "nothing is left behind";
+}
+
+// An album that its reader would refuse could be kept only under a new name:
+// its save is refused, as the user's save and as the album folder's copy.
+TEST_F(AlbumFile, AnAlbumTooLargeToOpenAgainIsNotSaved)
+{
+    for (const files::DocumentKind kind : {files::DocumentKind::User, files::DocumentKind::Site}) {
+        SCOPED_TRACE(kind == files::DocumentKind::User ? "user" : "site");
+        TAlbum album(registry);
+        AddPhoto(album, "/a.jpg", "A", "a caption");
+        album.SaveToFile(dir.File("big.alb"), kind);
+        const std::string old = dir.Read("big.alb");
+        // 1,000 captions of 70 KB: 70 MB.
+        const std::string caption(70'000, 'c');
+        for (int i = 0; i < 1000; ++i)
+            AddPhoto(album, "/p" + std::to_string(i) + ".jpg", "T", caption.c_str());
+        album.SetSaved(false);
+
+        try {
+            album.SaveToFile(dir.File("big.alb"), kind);
+            ADD_FAILURE() << "saved";
+        } catch (const files::FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + dir.File("big.alb") + "\". File too large");
+        }
+        EXPECT_FALSE(album.GetSaved());
+        EXPECT_EQ(dir.Read("big.alb"), old);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "nothing is left behind";
+        std::filesystem::remove(dir.File("big.alb"));
+    }
 }
 
 TEST_F(AlbumFile, ASymlinkedAlbumStaysALink)

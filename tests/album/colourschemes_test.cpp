@@ -248,12 +248,19 @@ TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
         {"a huge count", "[Schemes]\r\nNumSchemes=2000000000\r\n\r\n" + NamedSchemes(1), 1000, 1},
         {"megabytes of blank lines",
          "[Schemes]\r\nNumSchemes=10000000\r\n" + std::string(10'000'000, '\n'), 1000, 0},
-        // Beyond the thousand a file's own entries are the bound: one for
-        // the count and one for each scheme's name.
+        // Beyond the thousand the file's own scheme sections are the bound.
         {"more schemes than the thousand", "[Schemes]\r\nNumSchemes=1200\r\n" + NamedSchemes(1200),
          1200, 1200},
         {"a count beyond many schemes", "[Schemes]\r\nNumSchemes=5000\r\n" + NamedSchemes(1200),
-         1201, 1200},
+         1200, 1200},
+        // Only sections named "Scheme" and a number count, each name once.
+        {"other sections", "[Schemes]\r\nNumSchemes=5000\r\n" + [] {
+                 std::string text;
+                 for (int i = 0; i < 1200; ++i)
+                     text += "[Other" + std::to_string(i) + "]\r\n[Scheme0]\r\nName=S0\r\n";
+                 return text;
+             }(),
+         1000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +271,20 @@ TEST_F(ColourSchemes, ACountBeyondTheFilesSchemesGivesDefaultsUpToAThousand)
         for (std::size_t i = c.named; i < c.size; ++i)
             ExpectDefaultColours(schemes[i], "Untitled Scheme");
     }
+}
+
+TEST_F(ColourSchemes, SchemesTooLargeToReadAgainAreNotSaved)
+{
+    dir.Write("schemes.ini", "[Schemes]\r\nNumSchemes=0\r\n\r\n");
+    TColourSchemes schemes(Path());
+    schemes.Schemes().push_back(TColourScheme{std::string(files::kMaxDocumentBytes, 'n')});
+    try {
+        schemes.Save();
+        ADD_FAILURE() << "saved";
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + Path() + "\". File too large");
+    }
+    EXPECT_EQ(dir.Read("schemes.ini"), "[Schemes]\r\nNumSchemes=0\r\n\r\n");
 }
 
 TEST_F(ColourSchemes, WriteFailuresRaiseFileError)

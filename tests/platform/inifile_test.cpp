@@ -538,6 +538,41 @@ std::string RandomName(std::mt19937& random)
     return names[random() % std::size(names)];
 }
 
+// A text of `sections` sections of `lines` lines each, with names from the
+// small set and every fifth line without "=", given to the reference too.
+std::string RandomText(std::mt19937& random, ReferenceIni& reference, int sections, int lines)
+{
+    std::string text;
+    for (int s = 0; s < sections; ++s) {
+        std::string section = RandomName(random);
+        reference.AddSection(section);
+        text += "[" + section + "]\r\n";
+        for (int e = 0; e < lines; ++e) {
+            std::string key = RandomName(random);
+            std::string value = std::to_string(random() % 100);
+            bool bare = random() % 5 == 0;
+            reference.AddLine(bare ? "" : key, bare ? key : value, !bare);
+            text += bare ? key + "\r\n" : key + "=" + value + "\r\n";
+        }
+    }
+    return text;
+}
+
+// Reads, and writes half the time, names from the small set in both.
+void ReadAndWriteAtRandom(std::mt19937& random, IniDocument& doc, ReferenceIni& reference, int steps)
+{
+    for (int step = 0; step < steps; ++step) {
+        std::string section = RandomName(random);
+        std::string key = RandomName(random);
+        if (random() % 2) {
+            std::string value = "w" + std::to_string(step);
+            doc.WriteString(section, key, value);
+            reference.Write(section, key, value);
+        }
+        ASSERT_EQ(doc.FindValue(section, key), reference.Find(section, key)) << section << " " << key;
+    }
+}
+
 TEST(IniLookupTest, ReadsAndWritesAgreeWithAPlainScan)
 {
     std::mt19937 random(12);
@@ -545,32 +580,8 @@ TEST(IniLookupTest, ReadsAndWritesAgreeWithAPlainScan)
         SCOPED_TRACE(round);
         // A document with repeated sections, repeated keys and bare lines.
         ReferenceIni reference;
-        std::string text;
-        for (int s = 0; s < 4; ++s) {
-            std::string section = RandomName(random);
-            reference.AddSection(section);
-            text += "[" + section + "]\r\n";
-            for (int e = 0; e < 6; ++e) {
-                std::string key = RandomName(random);
-                std::string value = std::to_string(random() % 100);
-                bool bare = random() % 5 == 0;
-                reference.AddLine(bare ? "" : key, bare ? key : value, !bare);
-                text += bare ? key + "\r\n" : key + "=" + value + "\r\n";
-            }
-        }
-        auto doc = IniDocument::FromText(text);
-
-        for (int step = 0; step < 40; ++step) {
-            std::string section = RandomName(random);
-            std::string key = RandomName(random);
-            if (random() % 2) {
-                std::string value = "w" + std::to_string(step);
-                doc.WriteString(section, key, value);
-                reference.Write(section, key, value);
-            }
-            ASSERT_EQ(doc.FindValue(section, key), reference.Find(section, key))
-                << section << " " << key;
-        }
+        auto doc = IniDocument::FromText(RandomText(random, reference, 4, 6));
+        ReadAndWriteAtRandom(random, doc, reference, 40);
         EXPECT_EQ(doc.ToText(), reference.Text());
 
         // A copy goes on by itself; the original stays as it was.
@@ -580,6 +591,61 @@ TEST(IniLookupTest, ReadsAndWritesAgreeWithAPlainScan)
         EXPECT_EQ(copy.FindValue("A", "B"), "changed");
         EXPECT_EQ(copy.FindValue("NEW", "K"), "v");
         EXPECT_EQ(doc.ToText(), reference.Text());
+    }
+}
+
+// Thousands of hidden sections and entries and of lines without "=", enough
+// that the document merges what no read reaches into runs, again and again:
+// every later read and write still agrees with the plain scan, and the text
+// written back is the same.
+TEST(IniLookupTest, MergingWhatNoReadReachesChangesNoReadAndNoWrittenByte)
+{
+    std::mt19937 random(27);
+    const std::pair<int, int> shapes[] = {{5000, 1}, {3, 5000}, {400, 40}};
+    for (const auto& [sections, lines] : shapes) {
+        SCOPED_TRACE(std::to_string(sections) + " sections of " + std::to_string(lines) + " lines");
+        ReferenceIni reference;
+        auto doc = IniDocument::FromText(RandomText(random, reference, sections, lines));
+        EXPECT_EQ(doc.ToText(), reference.Text());
+        ReadAndWriteAtRandom(random, doc, reference, 200);
+        EXPECT_EQ(doc.ToText(), reference.Text());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Counts of numbered records
+
+TEST(IniCountTest, CountsTheNumberedNamesThatAReadReaches)
+{
+    auto doc = IniDocument::FromText("[P]\r\nPhoto0=gone\r\n"
+                                     "[p]\r\n"
+                                     "Photo0=a\r\n"
+                                     "photo1=b\r\n"
+                                     "PHOTO1=c\r\n"   // hides the one before
+                                     "Photo007=d\r\n" // a number all the same
+                                     "Photo=x\r\nPhotoX=x\r\nPhoto-2=x\r\nPhoto 3=x\r\nPhoto4x=x\r\nMyPhoto5=x\r\n"
+                                     "Photo6\r\n" // no "=": not an entry
+                                     "[Scheme0]\r\n[scheme1]\r\n[Scheme1]\r\n[SchemeA]\r\n[Scheme]\r\n[Scheme-1]\r\n");
+    EXPECT_EQ(doc.CountNumberedKeys("P", "Photo"), 3u);
+    EXPECT_EQ(doc.CountNumberedKeys("Missing", "Photo"), 0u);
+    EXPECT_EQ(doc.CountNumberedSections("Scheme"), 2u);
+}
+
+TEST(IniCountTest, ARecordCountIsBoundedByTheRecordsPresentOrAThousand)
+{
+    struct Case {
+        const char* stored; // nullptr: no entry
+        std::size_t present;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        {nullptr, 5000, 0}, {"-3", 5000, 0},      {"0", 0, 0},           {"3", 0, 3},
+        {"2000000000", 0, 1000}, {"1001", 1000, 1000}, {"5000", 2000, 2000}, {"1500", 2000, 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " / " + std::to_string(c.present));
+        auto doc = IniDocument::FromText(c.stored ? "[S]\r\nCount=" + std::string(c.stored) + "\r\n" : "[S]\r\n");
+        EXPECT_EQ(doc.ReadRecordCount("S", "Count", c.present), c.records);
     }
 }
 
@@ -635,6 +701,32 @@ TEST_F(IniFileTest, UpdateFileReplacesTheWholeFile)
     doc.WriteInteger("s", "k", 2);
     doc.UpdateFile();
     EXPECT_EQ(FDir.Read("a.ini"), "[s]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(IniFileTest, UpdateFileRefusesATextThatOpenWouldNotReadAndLeavesTheOldFile)
+{
+    const std::string path = FDir.File("big.ini");
+    FDir.Write("big.ini", "[S]\r\nk=old\r\n\r\n");
+    // "[S]", "k=" and three line ends around the value.
+    const std::size_t around = 3 + 2 + 2 + 2 + 2;
+    for (const std::size_t valueSize : {zendrik::files::kMaxDocumentBytes - around,
+                                        zendrik::files::kMaxDocumentBytes - around + 1}) {
+        auto doc = IniDocument::Open(path);
+        doc.WriteString("S", "k", std::string(valueSize, 'v'));
+        if (valueSize + around <= zendrik::files::kMaxDocumentBytes) {
+            doc.UpdateFile();
+            EXPECT_EQ(IniDocument::Open(path).ReadString("S", "k", "").size(), valueSize) << "the largest text opens again";
+            FDir.Write("big.ini", "[S]\r\nk=old\r\n\r\n");
+            continue;
+        }
+        try {
+            doc.UpdateFile();
+            ADD_FAILURE() << "written";
+        } catch (const zendrik::files::FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + path + "\". File too large");
+        }
+        EXPECT_EQ(FDir.Read("big.ini"), "[S]\r\nk=old\r\n\r\n");
+    }
 }
 
 TEST_F(IniFileTest, UpdateFileFailsInAMissingFolder)

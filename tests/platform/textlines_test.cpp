@@ -108,4 +108,28 @@ TEST_F(TextLinesFileTest, SaveThatFailsMidwayKeepsTheOldFile)
     EXPECT_EQ(FDir.Read("stylesheet.template"), "body { color: red; }\r\n");
 }
 
+// A template that Load would refuse is never saved: the dialog could not
+// show it again. The largest that Load takes is saved and read back.
+TEST_F(TextLinesFileTest, SaveRefusesLinesThatLoadWouldNotReadBack)
+{
+    const std::string old = "body { color: red; }\r\n";
+    const std::string path = FDir.File("stylesheet.template");
+    for (const std::size_t lineSize : {zendrik::files::kMaxDocumentBytes - 2, zendrik::files::kMaxDocumentBytes - 1}) {
+        FDir.Write("stylesheet.template", old);
+        const textlines::LineList lines{std::string(lineSize, 'x')};
+        if (lineSize + 2 <= zendrik::files::kMaxDocumentBytes) {
+            textlines::Save(path, lines);
+            EXPECT_EQ(textlines::Load(path), lines);
+            continue;
+        }
+        try {
+            textlines::Save(path, lines);
+            ADD_FAILURE() << "saved";
+        } catch (const zendrik::files::FileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + path + "\". File too large");
+        }
+        EXPECT_EQ(FDir.Read("stylesheet.template"), old);
+    }
+}
+
 } // namespace

@@ -405,6 +405,23 @@ TEST_F(AlbumCommandTest, SaveWritesToTheAlbumsOwnFileWithoutAsking)
     EXPECT_EQ(dir.Read("photos.alb").find("p0.jpg"), std::string::npos);
 }
 
+TEST_F(AlbumCommandTest, SaveOfAnAlbumTooLargeToOpenAgainFailsAndLeavesItUnsaved)
+{
+    OpenPhotos(2);
+    const std::string old = dir.Read("photos.alb");
+    window->Album().GetPhotographs()[0]->SetCaption(std::string(zendrik::files::kMaxDocumentBytes, 'c'));
+    window->Album().SetSaved(false);
+    // The application's event handler shows the message.
+    try {
+        Trigger("itmSave");
+        ADD_FAILURE() << "saved";
+    } catch (const zendrik::files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + dir.File("photos.alb") + "\". File too large");
+    }
+    EXPECT_FALSE(window->Album().GetSaved()) << "closing still asks";
+    EXPECT_EQ(dir.Read("photos.alb"), old);
+}
+
 TEST_F(AlbumCommandTest, SaveNeverWritesOverAFileThatIsNoAlbum)
 {
     using namespace std::string_literals;
