@@ -814,23 +814,6 @@ constexpr std::uintmax_t kHugeFile = std::uintmax_t{64} << 30;
 // A generous guard that only catches a decoder reading the hole through.
 constexpr unsigned kDeadlineSeconds = 30;
 
-// The file cut where its second scan's segments begin: the start of the
-// image, its tables, its frame and its first scan.
-std::string FirstScanOnly(const std::string& jpeg)
-{
-    size_t at = 2;
-    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at + 1]) != 0xDA)
-        at += 2 + static_cast<size_t>(static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
-    // The scan's data end at the first marker that is neither a stuffed
-    // zero nor a restart.
-    for (at += 2; at + 1 < jpeg.size(); ++at) {
-        const auto next = static_cast<uint8_t>(jpeg[at + 1]);
-        if (static_cast<uint8_t>(jpeg[at]) == 0xFF && next != 0x00 && (next < 0xD0 || next > 0xD7))
-            return jpeg.substr(0, at);
-    }
-    return jpeg;
-}
-
 // The file with `megabytes` of marker segments of the largest size right
 // after its start, as an ICC profile is split into APP2 segments; what they
 // hold is a hole. Their headers are written each in a block of its own, so
