@@ -75,6 +75,15 @@ void InstallHandler(ErrorHandler& handler)
     handler.message[0] = '\0';
 }
 
+// Ends the decoding with a message of our own, as an error of libjpeg's
+// would end it; only from code that libjpeg called.
+[[noreturn]] void Refuse(j_common_ptr common, const char* text)
+{
+    auto* handler = reinterpret_cast<ErrorHandler*>(common->err);
+    std::snprintf(handler->message, sizeof handler->message, "%s", text);
+    std::longjmp(handler->jump, 1);
+}
+
 // Counts the scans as libjpeg reads them and stops a file that has more
 // than anyone writes. libjpeg calls this between reading steps, so the jump
 // leaves it at the same points an error of its own would.
@@ -83,9 +92,9 @@ void LimitScans(j_common_ptr common)
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
     if (cinfo->input_scan_number <= kMaxScans)
         return;
-    auto* handler = reinterpret_cast<ErrorHandler*>(common->err);
-    std::snprintf(handler->message, sizeof handler->message, "JPEG file has more than %d scans", kMaxScans);
-    std::longjmp(handler->jump, 1);
+    char text[JMSG_LENGTH_MAX];
+    std::snprintf(text, sizeof text, "JPEG file has more than %d scans", kMaxScans);
+    Refuse(common, text);
 }
 
 // A file read through a buffer of its own. libjpeg's stdio source reads
@@ -94,11 +103,17 @@ void LimitScans(j_common_ptr common)
 // sampling): with 4 KiB much of a photo went through the slow decoder.
 constexpr size_t kFileBufferBytes = size_t{64} << 10;
 
+// libjpeg reads on through whatever follows a marker until it finds the next
+// one, so a file that starts like a JPEG and then holds nothing it can use
+// (a sparse file of gigabytes, say) would be read to its end. The source
+// hands it at most `limit` bytes: MaxSourceBytes, first of a header not yet
+// read, then of the frame.
 struct FileSource {
     jpeg_source_mgr manager; // first, so libjpeg's pointer leads here
     std::FILE* file;
     JOCTET* buffer;
-    bool started; // whether anything was read
+    uint64_t handed; // bytes handed to libjpeg so far
+    uint64_t limit;
 };
 
 FileSource& SourceOf(j_decompress_ptr cinfo)
@@ -113,9 +128,12 @@ void InitSource(j_decompress_ptr) {}
 boolean FillSource(j_decompress_ptr cinfo)
 {
     FileSource& source = SourceOf(cinfo);
-    size_t read = std::fread(source.buffer, 1, kFileBufferBytes, source.file);
+    if (source.handed >= source.limit)
+        Refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file holds more data than its image can need");
+    const auto wanted = static_cast<size_t>(std::min<uint64_t>(kFileBufferBytes, source.limit - source.handed));
+    size_t read = std::fread(source.buffer, 1, wanted, source.file);
     if (read == 0) {
-        if (!source.started)
+        if (source.handed == 0)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
         source.buffer[0] = 0xFF;
@@ -124,7 +142,7 @@ boolean FillSource(j_decompress_ptr cinfo)
     }
     source.manager.next_input_byte = source.buffer;
     source.manager.bytes_in_buffer = read;
-    source.started = true;
+    source.handed += read;
     return TRUE;
 }
 
@@ -347,6 +365,7 @@ struct Decompressor {
         fileSource.manager.term_source = TermSource;
         fileSource.file = file;
         fileSource.buffer = fileBuffer.data();
+        fileSource.limit = MaxSourceBytes(Header{});
     }
 
     ErrorHandler handler{};
@@ -395,7 +414,22 @@ struct Input {
     uint64_t maxImageBytes = kMaxImageBytes;
 };
 
-// Reads the header; false with the handler's message on failure.
+// The header's facts, as jpeg_read_header leaves them at the first scan.
+Header HeaderOf(const jpeg_decompress_struct& cinfo)
+{
+    Header header;
+    header.width = static_cast<int>(cinfo.image_width);
+    header.height = static_cast<int>(cinfo.image_height);
+    header.components = std::clamp(cinfo.num_components, 0, kMaxComponents);
+    for (int i = 0; i < header.components; ++i)
+        header.sampling[static_cast<size_t>(i)] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
+    header.progressive = cinfo.progressive_mode;
+    header.multiScan = !cinfo.progressive_mode && cinfo.comps_in_scan < cinfo.num_components;
+    return header;
+}
+
+// Reads the header; false with the handler's message on failure. A file is
+// then read only as far as its frame can need.
 bool ReadHeader(Decompressor& d, const Input& input)
 {
     jpeg_decompress_struct& cinfo = d.cinfo;
@@ -414,30 +448,18 @@ bool ReadHeader(Decompressor& d, const Input& input)
     else
         jpeg_mem_src(&cinfo, input.data, input.size);
     jpeg_read_header(&cinfo, TRUE);
-
-    // Refused before Decode allocates the pixels, and before a damaged header
-    // has a stream decode for minutes what is not there.
-    const uint64_t bytes = uint64_t{cinfo.image_width} * cinfo.image_height * 4;
-    if (bytes > input.maxImageBytes) {
-        std::snprintf(d.handler.message, sizeof d.handler.message, "JPEG image too large (%u x %u pixels)",
-                      cinfo.image_width, cinfo.image_height);
-        return false;
-    }
+    d.fileSource.limit = MaxSourceBytes(HeaderOf(cinfo));
     return true;
 }
 
-// The header's facts, as jpeg_read_header leaves them at the first scan.
-Header HeaderOf(const jpeg_decompress_struct& cinfo)
+// Refused before Decode allocates the pixels, and before a damaged header
+// has a stream decode for minutes what is not there.
+void CheckImageSize(const Header& header, uint64_t maxImageBytes)
 {
-    Header header;
-    header.width = static_cast<int>(cinfo.image_width);
-    header.height = static_cast<int>(cinfo.image_height);
-    header.components = std::clamp(cinfo.num_components, 0, kMaxComponents);
-    for (int i = 0; i < header.components; ++i)
-        header.sampling[static_cast<size_t>(i)] = {cinfo.comp_info[i].h_samp_factor, cinfo.comp_info[i].v_samp_factor};
-    header.progressive = cinfo.progressive_mode;
-    header.multiScan = !cinfo.progressive_mode && cinfo.comps_in_scan < cinfo.num_components;
-    return header;
+    const uint64_t bytes = uint64_t(header.width) * uint64_t(header.height) * 4;
+    if (bytes > maxImageBytes)
+        throw JpegError("JPEG image too large (" + std::to_string(header.width) + " x " +
+                        std::to_string(header.height) + " pixels)");
 }
 
 // A progressive file sends its coefficients in scans, the high bits of each
@@ -603,8 +625,10 @@ void DecodeInput(const Input& input, RowSink& sink)
         decompressor.ReadFrom(input.file);
     if (!ReadHeader(decompressor, input))
         throw JpegError(decompressor.handler.message);
+    const Header header = HeaderOf(decompressor.cinfo);
+    CheckImageSize(header, input.maxImageBytes);
     // Between libjpeg's calls, so that whatever the sink throws meets no C frame.
-    const int scale = std::clamp(sink.ChooseScale(HeaderOf(decompressor.cinfo)), 1, kFullScale);
+    const int scale = std::clamp(sink.ChooseScale(header), 1, kFullScale);
     if (!StartDecoding(decompressor, scale))
         throw JpegError(decompressor.handler.message);
 
@@ -654,6 +678,27 @@ File OpenRegularFile(const std::string& path)
     return File(file);
 }
 
+// A component's blocks across and down, as libjpeg stores them: rounded up
+// to whole units of its sampling. `most` is the largest sampling of all.
+std::pair<uint64_t, uint64_t> ComponentBlocks(const Header& header, int component, Sampling most)
+{
+    const Sampling own = header.sampling[static_cast<size_t>(component)];
+    const uint64_t across = RoundUp(uint64_t(header.width) * uint64_t(own.horizontal),
+                                    uint64_t(most.horizontal) * DCTSIZE) / (uint64_t(most.horizontal) * DCTSIZE);
+    const uint64_t down = RoundUp(uint64_t(header.height) * uint64_t(own.vertical),
+                                  uint64_t(most.vertical) * DCTSIZE) / (uint64_t(most.vertical) * DCTSIZE);
+    return {RoundUp(across, uint64_t(own.horizontal)), RoundUp(down, uint64_t(own.vertical))};
+}
+
+// The compressed data a frame may take, per block of 8 x 8 samples. One scan
+// holding every coefficient takes at most 512 bytes a block (each
+// coefficient's longest code and largest value, every byte stuffed: the
+// worst case libjpeg's own Huffman decoder plans for). Twice that leaves a
+// progressive file room for its scans to send each coefficient's bits in
+// several passes. Real files stay far below: pure noise at quality 100
+// takes 100 bytes a block, in any scan script, a camera photo 6 or fewer.
+constexpr uint64_t kMaxBytesPerBlock = 1024;
+
 // The largest sampling factors of the header's components, across and down.
 Sampling MaxSampling(const Header& header)
 {
@@ -680,19 +725,44 @@ uint64_t WholeImageBytes(const Header& header)
 {
     if (!header.progressive && !header.multiScan)
         return 0;
-    // As libjpeg asks for them: each component's blocks, rounded up to
-    // whole units of its sampling.
+    // As libjpeg asks for them: each component's blocks.
     const Sampling most = MaxSampling(header);
     MappingSize size;
     for (int i = 0; i < header.components; ++i) {
-        const Sampling own = header.sampling[static_cast<size_t>(i)];
-        const uint64_t across = RoundUp(uint64_t(header.width) * uint64_t(own.horizontal),
-                                        uint64_t(most.horizontal) * DCTSIZE) / (uint64_t(most.horizontal) * DCTSIZE);
-        const uint64_t down = RoundUp(uint64_t(header.height) * uint64_t(own.vertical),
-                                      uint64_t(most.vertical) * DCTSIZE) / (uint64_t(most.vertical) * DCTSIZE);
-        size.Add(RoundUp(across, uint64_t(own.horizontal)), RoundUp(down, uint64_t(own.vertical)));
+        const auto [across, down] = ComponentBlocks(header, i, most);
+        size.Add(across, down);
     }
     return size.Total();
+}
+
+uint64_t MaxSourceBytes(const Header& frame)
+{
+    const Sampling most = MaxSampling(frame);
+    uint64_t blocks = 0;
+    for (int i = 0; i < frame.components; ++i) {
+        const auto [across, down] = ComponentBlocks(frame, i, most);
+        blocks += across * down;
+    }
+    return kMaxMarkerBytes + blocks * kMaxBytesPerBlock;
+}
+
+Header ReadFileHeader(int fd)
+{
+    // A stream of its own on the same open file, closed again here.
+    files::Descriptor copy(::dup(fd));
+    std::FILE* stream = copy.Get() < 0 ? nullptr : ::fdopen(copy.Get(), "rb");
+    if (stream == nullptr)
+        throw files::FileError(std::string("Cannot read file. ") + std::strerror(errno));
+    copy.Release(); // the stream closes it now
+    const File file(stream);
+
+    Input input;
+    input.file = file.get();
+    Decompressor decompressor;
+    decompressor.ReadFrom(input.file);
+    if (!ReadHeader(decompressor, input))
+        throw JpegError(decompressor.handler.message);
+    return HeaderOf(decompressor.cinfo);
 }
 
 uint64_t DecodingBytes(const Header& header, int scale)

@@ -45,6 +45,22 @@ struct Header {
     bool multiScan = false;
 };
 
+// The most a JPEG source is read before its frame header: far above what
+// any photo carries there. A marker segment holds at most 64 KiB; the
+// largest metadata cameras and editors write before the frame are an ICC
+// profile, split over at most 255 segments (16 MiB), and XMP with its
+// extended parts (a few MiB); EXIF takes one segment. A multi-picture file's
+// further images follow the first one's end, never its header. Reading this
+// much takes a fraction of a second.
+inline constexpr uint64_t kMaxMarkerBytes = uint64_t{64} << 20;
+
+// How many bytes of a JPEG source may be read: kMaxMarkerBytes while its
+// frame header is not known (a Header without components), and once it is,
+// that plus what the frame's scans could need at most, generously, for
+// every block of its components. A source that goes on beyond it holds
+// nothing its image can use.
+uint64_t MaxSourceBytes(const Header& frame);
+
 // libjpeg decodes at scale/8 of the full size, scale 1..8.
 inline constexpr int kFullScale = 8;
 
@@ -108,11 +124,19 @@ void DecodeRows(std::string_view data, RowSink& sink);
 // DecodeRows streaming from a file, which is read 64 KiB at a time and never
 // whole. Only a regular file is read: a folder, a device, a FIFO
 // or a socket is refused at once with files::FileError, as is a file that
-// cannot be opened.
+// cannot be opened. A file that goes on beyond MaxSourceBytes before its
+// image is complete is refused with a JpegError when it gets there.
 void DecodeFileRows(const std::string& path, RowSink& sink);
 // The same with a lower limit than kMaxImageBytes, for a caller that must
 // finish every file quickly (a fuzzer on a loaded machine).
 void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes);
+
+// Reads the header of the JPEG in an open file, from where the file stands
+// (which then stands further on), reading no more than MaxSourceBytes
+// allows, as DecodeFileRows does; unlike it, refuses no image for its size.
+// Throws JpegError on data libjpeg refuses, files::FileError when the file
+// cannot be read.
+Header ReadFileHeader(int fd);
 
 // More scans than any encoder's progressive script uses (libjpeg's own has
 // 10, 6 for grey): every scan is a pass over the whole coefficient buffer,

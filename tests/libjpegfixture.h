@@ -82,3 +82,25 @@ inline std::vector<uint8_t> RgbSamples(const zendrik::Bitmap32& image)
                 samples.push_back(static_cast<uint8_t>(image.Pixel(x, y) >> (8 * c) & 0xFF));
     return samples;
 }
+
+// The file cut where its second scan's segments begin: the start of the
+// image, its tables, its frame and its first scan.
+inline std::string FirstScanOnly(const std::string& jpeg)
+{
+    auto segmentLength = [&](size_t at) {
+        return static_cast<size_t>(static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+    };
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<uint8_t>(jpeg[at + 1]) != 0xDA)
+        at += 2 + segmentLength(at);
+    if (at + 4 > jpeg.size())
+        return jpeg;
+    // The scan's data, after its header, end at the first marker that is
+    // neither a stuffed zero nor a restart.
+    for (at += 2 + segmentLength(at); at + 1 < jpeg.size(); ++at) {
+        const auto next = static_cast<uint8_t>(jpeg[at + 1]);
+        if (static_cast<uint8_t>(jpeg[at]) == 0xFF && next != 0x00 && (next < 0xD0 || next > 0xD7))
+            return jpeg.substr(0, at);
+    }
+    return jpeg;
+}

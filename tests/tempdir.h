@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,6 +49,18 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(FPath / name); }
+
+    // `head`, then a hole to `size` bytes: a file that reads as zeros to its
+    // end yet takes no room on the disk. False when the file system stored
+    // the zeros after all.
+    bool WriteWithHole(const std::string& name, const std::string& head, std::uintmax_t size) const
+    {
+        Write(name, head);
+        std::filesystem::resize_file(FPath / name, size);
+        struct stat status {};
+        return ::stat((FPath / name).c_str(), &status) == 0 &&
+               static_cast<std::uintmax_t>(status.st_blocks) * 512 < head.size() + (std::uintmax_t{1} << 20);
+    }
 
 private:
     std::filesystem::path FPath;

@@ -1,6 +1,7 @@
 #include "photoviews.h"
 
 #include "files.h"
+#include "jpeg.h"
 
 #include <QDrag>
 #include <QFile>
@@ -11,28 +12,88 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace zendrik {
+
+// A file that reads as ending after `limit` bytes. Qt's JPEG reader, like
+// libjpeg's own, reads on through whatever follows a marker until it finds
+// the next one, so a file that starts like a JPEG and then holds gigabytes
+// of nothing would hold the window for minutes.
+class BoundedFile : public QIODevice {
+public:
+    BoundedFile(std::unique_ptr<QFile> file, qint64 limit) : FFile(std::move(file)), FLimit(limit)
+    {
+        // Unbuffered, so that the file's position is always this device's.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return std::min(FFile->size(), FLimit); }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && FFile->seek(position); }
+
+    // Whether a read was cut at the limit with more of the file to come:
+    // the picture then needed more than its image could, and is unreadable.
+    bool Overrun() const { return FOverrun; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 left = FLimit - FFile->pos();
+        if (maxSize > left && FFile->size() > FLimit)
+            FOverrun = true;
+        return left <= 0 ? 0 : FFile->read(data, std::min(maxSize, left));
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<QFile> FFile;
+    qint64 FLimit;
+    bool FOverrun = false;
+};
 
 namespace {
 
 const QString kDragFormat = QStringLiteral("application/x-zendrik-photo-list");
 
+// How much of an open picture file may be read: for a JPEG, what its header
+// says its image could need (reading the header is bounded the same way);
+// any other format is left to its reader, whole.
+qint64 ReadableBytes(int fd)
+{
+    unsigned char start[2] = {};
+    if (::pread(fd, start, sizeof start, 0) != 2 || start[0] != 0xFF || start[1] != 0xD8)
+        return std::numeric_limits<qint64>::max();
+    const uint64_t bytes = jpeg::MaxSourceBytes(jpeg::ReadFileHeader(fd));
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        throw files::FileError("Cannot read file. " + std::string(std::strerror(errno)));
+    return static_cast<qint64>(std::min<uint64_t>(bytes, std::numeric_limits<qint64>::max()));
+}
+
 // The picture's file opened for reading, or nothing when it is no regular
-// file or cannot be opened. The type is checked on the open file itself and
-// opening never waits, so a pipe named as a photo cannot hold the window and
-// a device is never read.
-std::unique_ptr<QFile> OpenPicture(const std::string& fileName)
+// file, cannot be opened, or is a JPEG whose header cannot be read. The type
+// is checked on the open file itself and opening never waits, so a pipe
+// named as a photo cannot hold the window and a device is never read.
+std::unique_ptr<BoundedFile> OpenPicture(const std::string& fileName)
 {
     try {
         files::Descriptor fd = files::OpenRegularFile(fileName);
+        const qint64 limit = ReadableBytes(fd.Get());
         auto file = std::make_unique<QFile>();
         if (!file->open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             return nullptr;
         fd.Release(); // the file closes it now
-        return file;
+        return std::make_unique<BoundedFile>(std::move(file), limit);
     } catch (const files::FileError&) {
+        return nullptr;
+    } catch (const jpeg::JpegError&) {
         return nullptr;
     }
 }
@@ -69,7 +130,7 @@ TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
     FReloadTimer.setSingleShot(true);
     FReloadTimer.setInterval(60);
     connect(&FReloadTimer, &QTimer::timeout, this, [this] {
-        std::unique_ptr<QFile> file = OpenPicture(FFileName);
+        std::unique_ptr<BoundedFile> file = OpenPicture(FFileName);
         if (file && Decode(*file))
             update();
     });
@@ -78,7 +139,7 @@ TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
 bool TPhotoPreview::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    std::unique_ptr<QFile> file = OpenPicture(fileName);
+    std::unique_ptr<BoundedFile> file = OpenPicture(fileName);
     if (!file)
         return false;
     {
@@ -116,7 +177,7 @@ QSize TPhotoPreview::FittedSize() const
     return fitted.expandedTo(QSize(1, 1));
 }
 
-bool TPhotoPreview::Decode(QIODevice& file)
+bool TPhotoPreview::Decode(BoundedFile& file)
 {
     QImageReader reader(&file);
     // The generated site ignores the camera's orientation tag; so does the view.
@@ -126,7 +187,7 @@ bool TPhotoPreview::Decode(QIODevice& file)
     if (fitted.isValid() && fitted != FFullSize)
         reader.setScaledSize(fitted);
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || file.Overrun())
         return false;
     if (!FFullSize.isValid())
         FFullSize = image.size();

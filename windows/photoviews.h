@@ -9,12 +9,13 @@
 
 #include <string>
 
-class QIODevice;
 class QMimeData;
 
 // The controls of the main window's photo list and photo view.
 
 namespace zendrik {
+
+class BoundedFile;
 
 // A panel that shows its caption in its middle, behind its child controls.
 class TCaptionPanel : public QFrame {
@@ -58,7 +59,7 @@ protected:
 private:
     // The picture's size inside the control.
     QSize FittedSize() const;
-    bool Decode(QIODevice& file);
+    bool Decode(BoundedFile& file);
 
     std::string FFileName;
     QSize FFullSize;

@@ -1,4 +1,5 @@
 #include "albumclasses.h"
+#include "childprocess.h"
 #include "files.h"
 #include "imagequality.h"
 #include "images.h"
@@ -241,6 +242,28 @@ TEST_F(ImageStep, SourceThatIsNoRegularFileIsUnreadable)
         EXPECT_EQ(Read("photo" + std::to_string(n) + ".jpg"), "") << n;
         EXPECT_EQ(Read("thumb" + std::to_string(n) + ".jpg"), "") << n;
     }
+}
+
+// A source that starts like a JPEG and then holds only a hole of many
+// gigabytes is unreadable as soon as it holds more than its image could
+// need, instead of being read to its end; a photo followed by such a hole
+// is made as ever, for nothing after its end is read.
+TEST_F(ImageStep, SourceOfHolesIsUnreadableAtOnce)
+{
+    constexpr std::uintmax_t kHole = std::uintmax_t{64} << 30; // minutes to read through
+    const std::string photo = files::ReadWholeFile(Source("photo.jpg", 300, 200));
+    ASSERT_TRUE(dir.WriteWithHole("holes.jpg", "\xFF\xD8", kHole)) << "the file system keeps no holes";
+    ASSERT_TRUE(dir.WriteWithHole("trailing.jpg", photo, kHole));
+    AddPhoto(dir.File("holes.jpg"));
+    AddPhoto(dir.File("trailing.jpg"));
+    {
+        const Deadline deadline(30); // only catches reading the hole through
+        GenerateAll();
+    }
+    EXPECT_EQ(Read("photo1.jpg"), "");
+    EXPECT_EQ(Read("thumb1.jpg"), "");
+    EXPECT_EQ(SizeOf("photo2.jpg"), (ImageSize{300, 200}));
+    EXPECT_EQ(SizeOf("thumb2.jpg"), (ImageSize{100, 67}));
 }
 
 // A stretched thumbnail is as large as its box, whatever the source: a box

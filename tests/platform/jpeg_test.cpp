@@ -1,5 +1,6 @@
 #include "jpeg.h"
 
+#include "childprocess.h"
 #include "files.h"
 #include "libjpegfixture.h"
 #include "tempdir.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -799,6 +801,134 @@ TEST(JpegDecodeFile, ReadsAcrossItsBuffers)
     }
     dir.Write("empty.jpg", "");
     EXPECT_THROW(jpeg::DecodeFile(dir.File("empty.jpg")), jpeg::JpegError);
+}
+
+// ---- Sources that go on without end ----------------------------------------------
+
+namespace {
+
+// Far beyond anything the decoder may read: at the speed it scans for
+// markers, more than two minutes of reading.
+constexpr std::uintmax_t kHugeFile = std::uintmax_t{64} << 30;
+
+// A generous guard that only catches a decoder reading the hole through.
+constexpr unsigned kDeadlineSeconds = 30;
+
+// The file with `megabytes` of marker segments of the largest size right
+// after its start, as an ICC profile is split into APP2 segments; what they
+// hold is a hole. Their headers are written each in a block of its own, so
+// most of the file takes no room on the disk.
+void WriteAfterSegments(const std::string& path, const std::string& jpeg, int megabytes)
+{
+    constexpr std::streamoff kSegment = 2 + 65535;
+    const int count = megabytes * (1 << 20) / static_cast<int>(kSegment) + 1;
+    std::ofstream out(path, std::ios::binary);
+    out << jpeg.substr(0, 2);
+    for (int i = 0; i < count; ++i) {
+        out.seekp(2 + i * kSegment);
+        out << "\xFF\xE2\xFF\xFF";
+    }
+    out.seekp(2 + count * kSegment);
+    out << jpeg.substr(2);
+}
+
+std::string NoiseJpeg(int width, int height, bool progressive, int quality)
+{
+    Compression options;
+    options.width = width;
+    options.height = height;
+    options.progressive = progressive;
+    options.quality = quality;
+    options.sampling = {{1, 1}, {1, 1}, {1, 1}};
+    return Compress(options, RgbSamples(Noise(width, height, 11)));
+}
+
+} // namespace
+
+// A source that starts like a JPEG and then holds nothing the decoder can
+// use is given up on as unreadable within what a real image could need,
+// instead of being read to its end: before the frame header, after a first
+// scan that the rest never follows, or past more marker segments than any
+// photo carries.
+TEST(JpegDecodeFile, SourceBeyondWhatItsImageCanNeedIsRefused)
+{
+    Compression progressive;
+    progressive.width = 64;
+    progressive.height = 48;
+    progressive.progressive = true;
+    const std::string firstScan = FirstScanOnly(Compress(progressive, RgbSamples(Gradient(64, 48))));
+    ASSERT_LT(firstScan.size(), size_t{4096}) << "fixture: a scan of the several";
+
+    TempDir dir;
+    ASSERT_TRUE(dir.WriteWithHole("start.jpg", "\xFF\xD8", kHugeFile)) << "the file system keeps no holes";
+    ASSERT_TRUE(dir.WriteWithHole("scan.jpg", firstScan, kHugeFile));
+    WriteAfterSegments(dir.File("segments.jpg"), jpeg::Encode(Gradient(64, 48), 85), 80);
+    for (const char* name : {"start.jpg", "scan.jpg", "segments.jpg"}) {
+        SCOPED_TRACE(name);
+        for (int scale : {jpeg::kFullScale, 1}) {
+            RecordingSink sink;
+            sink.scale = scale;
+            const Deadline deadline(kDeadlineSeconds);
+            try {
+                jpeg::DecodeFileRows(dir.File(name), sink);
+                ADD_FAILURE() << "decoded at scale " << scale;
+            } catch (const jpeg::JpegError& e) {
+                EXPECT_STREQ(e.what(), "JPEG file holds more data than its image can need");
+            }
+        }
+    }
+    // The header alone is read within the same bound.
+    for (const char* name : {"start.jpg", "segments.jpg"}) {
+        SCOPED_TRACE(name);
+        files::Descriptor fd = files::OpenRegularFile(dir.File(name));
+        const Deadline deadline(kDeadlineSeconds);
+        EXPECT_THROW(jpeg::ReadFileHeader(fd.Get()), jpeg::JpegError);
+    }
+}
+
+// Real files never come near the bound: whatever follows the end of the
+// image is never read, and the bound grows with the frame, so that a dense
+// image after as many marker segments as a photo may carry still decodes.
+TEST(JpegDecodeFile, RealFilesDecodeWithinTheBound)
+{
+    const std::string baseline = jpeg::Encode(Gradient(64, 48), 85);
+    // Noise at quality 100 without subsampling, as dense as real files get:
+    // more than the marker segments leave of the bound before the frame.
+    const std::string dense = NoiseJpeg(1024, 1024, true, 100);
+    ASSERT_GT(dense.size(), size_t{2} << 20) << "fixture: denser than the segments leave room for";
+    struct Case {
+        const char* name;
+        std::string image;
+        int segmentMegabytes; // before the frame; 0: none, and a hole after the image
+    };
+    const Case cases[] = {
+        {"baseline, then a hole", baseline, 0},
+        {"progressive, then a hole", NoiseJpeg(64, 48, true, 85), 0},
+        {"a largest ICC profile first", baseline, 16},
+        {"dense, after most of the markers' bound", dense, 62},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.segmentMegabytes == 0) {
+            ASSERT_TRUE(dir.WriteWithHole("photo.jpg", c.image, kHugeFile)) << "the file system keeps no holes";
+        } else {
+            WriteAfterSegments(dir.File("photo.jpg"), c.image, c.segmentMegabytes);
+        }
+        const Bitmap32 expected = jpeg::Decode(c.image);
+        for (int scale : {jpeg::kFullScale, 4}) {
+            RecordingSink sink;
+            sink.scale = scale;
+            const Deadline deadline(kDeadlineSeconds);
+            jpeg::DecodeFileRows(dir.File("photo.jpg"), sink);
+            EXPECT_EQ(sink.rows, jpeg::DecodedSide(expected.Height(), scale)) << "scale " << scale;
+            if (scale == jpeg::kFullScale) {
+                EXPECT_EQ(MaxColourDifference(sink.image, expected), 0);
+            }
+        }
+        files::Descriptor fd = files::OpenRegularFile(dir.File("photo.jpg"));
+        EXPECT_EQ(jpeg::ReadFileHeader(fd.Get()).width, expected.Width());
+    }
 }
 
 // ---- Row by row ------------------------------------------------------------------

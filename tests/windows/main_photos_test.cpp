@@ -2,6 +2,7 @@
 // dragging photos, browsing them, and editing titles and captions.
 
 #include "childprocess.h"
+#include "libjpegfixture.h"
 #include "mainwindowfixture.h"
 
 #include <QDragEnterEvent>
@@ -540,6 +541,42 @@ TEST_F(NonRegularPhotoTest, AddedWithAddPhotoOrDroppedFromTheDesktop)
     // Only the question of New Album: nothing else reports the failures.
     for (const FakeDialogs::Shown& shown : dialogs.shown)
         EXPECT_EQ(shown.kind, "yesno") << shown.text.toStdString();
+}
+
+// A photo that starts like a JPEG and then holds only a hole of many
+// gigabytes shows the error as soon as it holds more than its image could
+// need, instead of holding the window while it is read to its end; a photo
+// followed by such a hole shows as ever.
+TEST_F(PhotoListTest, PhotoOfHolesShowsTheErrorAtOnce)
+{
+    constexpr std::uintmax_t kHole = std::uintmax_t{64} << 30; // minutes to read through
+    Compression progressive;
+    progressive.width = 64;
+    progressive.height = 48;
+    progressive.progressive = true;
+    const std::string firstScan = FirstScanOnly(Compress(progressive, RgbSamples(Bitmap32(64, 48))));
+    const std::string photo = files::ReadWholeFile(MakePhoto("photo.jpg", 64, 48));
+    ASSERT_TRUE(dir.WriteWithHole("holes.jpg", "\xFF\xD8", kHole)) << "the file system keeps no holes";
+    ASSERT_TRUE(dir.WriteWithHole("scan.jpg", firstScan, kHole));
+    ASSERT_TRUE(dir.WriteWithHole("trailing.jpg", photo, kHole));
+    std::vector<PhotoEntry> entries;
+    for (const char* name : {"holes.jpg", "scan.jpg", "trailing.jpg"})
+        entries.push_back({dir.File(name), "", ""});
+    dialogs.fileNames.push_back(QString::fromStdString(MakeAlbum("holes.alb", entries)));
+    const Deadline deadline(30); // only catches reading a hole through
+    Trigger("itmOpen");
+    for (const char* name : {"holes.jpg", "scan.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ShownFile(), name);
+        EXPECT_EQ(ViewCaption(), "Error displaying photo.");
+        EXPECT_FALSE(Preview()->HasPicture());
+        Trigger("itmNextPhoto");
+    }
+    EXPECT_EQ(ShownFile(), "trailing.jpg");
+    EXPECT_EQ(ViewCaption(), "");
+    EXPECT_TRUE(Preview()->HasPicture());
+    EXPECT_EQ(Preview()->PictureSize(), QSize(64, 48));
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(PhotoListTest, TheTitleBoxStoresEveryChange)
