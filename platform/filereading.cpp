@@ -74,20 +74,35 @@ std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes)
 
 std::optional<std::string> ReadSiteDocument(std::string_view path)
 {
-    const std::string place = OsName(path);
+    const internal::Place place = internal::SplitPlace(path);
+    return ReadSiteDocument(OpenOwnFolder(place.folder), place.name);
+}
+
+std::optional<std::string> ReadSiteDocument(const Folder& folder, std::string_view name)
+{
+    const std::string path = folder.PathOf(name);
+    if (!folder.IsOpen()) {
+        if (folder.Error() == ENOENT)
+            return std::nullopt;
+        Fail("Cannot open file", path, folder.Error());
+    }
+    const std::string osName = OsName(name);
     // The type first, so that a device or pipe is never opened; then the
     // type of what was opened, since another entry may have taken the name
     // in between. A link taking it then makes the open fail with ELOOP.
+    // A file with another name may be anyone's, hard linked here to be
+    // read into the site.
     struct stat st {};
-    if (::lstat(place.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(folder.Fd(), osName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+        || st.st_nlink != 1)
         return std::nullopt;
-    Descriptor fd(::open(place.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor fd(::openat(folder.Fd(), osName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ELOOP || errno == ENOENT)
             return std::nullopt;
         Fail("Cannot open file", path, errno);
     }
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return std::nullopt;
     return ReadAll(fd, path, kMaxDocumentBytes);
 }

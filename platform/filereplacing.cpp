@@ -16,7 +16,10 @@ namespace zendrik::files {
 using internal::Durability;
 using internal::Fail;
 using internal::FailNotRegular;
+using internal::OpenFolderAt;
 using internal::OsName;
+using internal::Place;
+using internal::SplitPlace;
 using internal::TempFile;
 using internal::WriteAll;
 using internal::WriteInPlace;
@@ -46,12 +49,6 @@ std::string FollowLinks(std::string osPath, std::string_view path)
     Fail("Cannot create file", path, ELOOP);
 }
 
-std::string FolderOf(const std::string& osPath)
-{
-    std::string folder = std::filesystem::path(osPath).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
 // The new file takes the old one's place, so it takes its permission bits,
 // and its owner where the system allows. A user cannot give a file away, and
 // the file then becomes theirs, but it keeps its group when the user belongs
@@ -69,11 +66,9 @@ void KeepModeAndOwner(int fd, const struct stat& old, std::string_view path)
 
 // Makes the rename itself durable. The new file is in place already, so a
 // folder that cannot be flushed is no reason to report a failure.
-void FlushFolder(const std::string& folder)
+void FlushFolder(int folder)
 {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0)
-        ::fsync(fd.Get());
+    ::fsync(folder);
 }
 
 // Whether a regular file may be written over in place when its folder takes
@@ -88,10 +83,11 @@ bool FolderRefusesNewFiles(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Puts a new file with `bytes` at `place`, in place of `old` when something
-// stands there (as lstat or stat saw it): a regular file passes on its mode
-// and owner; a folder is refused; anything else is simply replaced.
-void ReplaceEntry(const std::string& place, const struct stat* old, std::string_view path,
+// Puts a new file with `bytes` at `name` in the open `folder`, in place of
+// `old` when something stands there (as fstatat saw it): a regular file
+// passes on its mode and owner; a folder is refused; anything else is
+// simply replaced.
+void ReplaceEntry(int folder, const std::string& name, const struct stat* old, std::string_view path,
                   std::string_view bytes, Durability durability, InPlace inPlace)
 {
     const bool replacesFile = old != nullptr && S_ISREG(old->st_mode);
@@ -99,18 +95,17 @@ void ReplaceEntry(const std::string& place, const struct stat* old, std::string_
         Fail("Cannot create file", path, EISDIR);
     // The rename needs only the folder to be writable; a file the user may
     // not write must stay refused.
-    if (replacesFile && ::faccessat(AT_FDCWD, place.c_str(), W_OK, AT_EACCESS) != 0)
+    if (replacesFile && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
         Fail("Cannot create file", path, errno);
 
     // Never more rights than the file will have, not even for a moment: a
     // new file gets what the umask (or the folder's default ACL) gives it;
     // one that replaces a file starts as the user's alone and takes the old
     // file's rights once its owner and group are the old ones.
-    const std::string folder = FolderOf(place);
     TempFile temp(folder, replacesFile ? 0600 : 0666);
     if (!temp.Made()) {
         if (inPlace == InPlace::WhenFolderRefusesNewFiles && replacesFile && FolderRefusesNewFiles(temp.Error())
-            && WriteInPlace(place, bytes, path, durability))
+            && WriteInPlace(folder, name, bytes, path, durability))
             return;
         Fail("Cannot create file", path, temp.Error());
     }
@@ -119,41 +114,74 @@ void ReplaceEntry(const std::string& place, const struct stat* old, std::string_
     WriteAll(temp.Fd(), bytes, path);
     if (durability == Durability::Flushed && ::fsync(temp.Fd()) != 0)
         Fail("Cannot write file", path, errno);
-    temp.RenameTo(place, path);
+    temp.RenameTo(name, path);
     if (durability == Durability::Flushed)
         FlushFolder(folder);
 }
 
-// Puts a new file with `bytes` at the name itself, in place of whatever
-// stands there, never where a link there leads.
-void ReplaceAtName(std::string_view path, std::string_view bytes, Durability durability, InPlace inPlace)
+// Puts a new file with `bytes` at `name` itself in the open folder, in
+// place of whatever stands there, never where a link there leads.
+void ReplaceAtName(int folder, const std::string& name, std::string_view path, std::string_view bytes,
+                   Durability durability, InPlace inPlace)
 {
-    const std::string place = OsName(path);
     struct stat old {};
-    const bool exists = ::lstat(place.c_str(), &old) == 0;
-    ReplaceEntry(place, exists ? &old : nullptr, path, bytes, durability, inPlace);
+    const bool exists = ::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    ReplaceEntry(folder, name, exists ? &old : nullptr, path, bytes, durability, inPlace);
+}
+
+// The folder of an operating-system path, its links followed.
+Descriptor OpenFolderOf(const Place& place, std::string_view path)
+{
+    Descriptor folder(OpenFolderAt(AT_FDCWD, place.folder.c_str(), 0));
+    if (folder.Get() < 0)
+        Fail("Cannot create file", path, errno);
+    return folder;
+}
+
+// Writes into the open folder, or fails as making the file in it would.
+void ReplaceIn(const Folder& folder, std::string_view name, std::string_view bytes, Durability durability)
+{
+    const std::string path = folder.PathOf(name);
+    if (!folder.IsOpen())
+        Fail("Cannot create file", path, folder.Error());
+    ReplaceAtName(folder.Fd(), OsName(name), path, bytes, durability, InPlace::WhenFolderRefusesNewFiles);
 }
 
 } // namespace
 
 void WriteWholeFile(std::string_view path, std::string_view bytes)
 {
-    ReplaceAtName(path, bytes, Durability::None, InPlace::WhenFolderRefusesNewFiles);
+    const Place place = SplitPlace(OsName(path));
+    const Descriptor folder = OpenFolderOf(place, path);
+    ReplaceAtName(folder.Get(), place.name, path, bytes, Durability::None, InPlace::WhenFolderRefusesNewFiles);
+}
+
+void WriteWholeFile(const Folder& folder, std::string_view name, std::string_view bytes)
+{
+    ReplaceIn(folder, name, bytes, Durability::None);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes)
 {
-    const std::string target = FollowLinks(OsName(path), path);
+    const Place place = SplitPlace(FollowLinks(OsName(path), path));
+    const Descriptor folder = OpenFolderOf(place, path);
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
+    const bool exists = ::fstatat(folder.Get(), place.name.c_str(), &old, 0) == 0;
     if (exists && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode))
         FailNotRegular("Cannot create file", path);
-    ReplaceEntry(target, exists ? &old : nullptr, path, bytes, Durability::Flushed, InPlace::Never);
+    ReplaceEntry(folder.Get(), place.name, exists ? &old : nullptr, path, bytes, Durability::Flushed,
+                 InPlace::Never);
 }
 
 void WriteSiteDocument(std::string_view path, std::string_view bytes)
 {
-    ReplaceAtName(path, bytes, Durability::Flushed, InPlace::WhenFolderRefusesNewFiles);
+    const Place place = SplitPlace(path);
+    WriteSiteDocument(OpenOwnFolder(place.folder), place.name, bytes);
+}
+
+void WriteSiteDocument(const Folder& folder, std::string_view name, std::string_view bytes)
+{
+    ReplaceIn(folder, name, bytes, Durability::Flushed);
 }
 
 } // namespace zendrik::files

@@ -93,6 +93,16 @@ Descriptor::~Descriptor()
         ::close(FFd);
 }
 
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = other.Release();
+    }
+    return *this;
+}
+
 int Descriptor::Release()
 {
     int fd = FFd;

@@ -24,11 +24,27 @@ void WriteAll(int fd, std::string_view bytes, std::string_view path);
 
 enum class Durability { None, Flushed };
 
-// Writes `bytes` over the content of the file at `place`, when that is a
-// regular file with no other name (which would change with it); false when
-// it is not, and then nothing was changed. A link there is not followed,
-// and a pipe is opened without waiting and left unwritten.
-bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_view path,
+// Opens the folder `osName` relative to the folder `at` (or AT_FDCWD) with
+// `extraFlags` (O_NOFOLLOW), for reading where the user may read it, so that
+// it can be listed and flushed; a folder the user may only pass and write
+// still takes new files through a handle that only names it. -1 and errno
+// when neither opens.
+int OpenFolderAt(int at, const char* osName, int extraFlags);
+
+// A path split into its folder ("." for none) and the name in it ("." for a
+// path ending in a delimiter, which names the folder itself), in the path's
+// own encoding: the delimiter is the same byte in every one of them.
+struct Place {
+    std::string folder;
+    std::string name;
+};
+Place SplitPlace(std::string_view path);
+
+// Writes `bytes` over the content of the file `name` in `folder`, when that
+// is a regular file with no other name (which would change with it); false
+// when it is not, and then nothing was changed. A link there is not
+// followed, and a pipe is opened without waiting and left unwritten.
+bool WriteInPlace(int folder, const std::string& name, std::string_view bytes, std::string_view path,
                   Durability durability);
 
 // A new file that is removed again unless it was renamed into place. For as
@@ -37,9 +53,10 @@ bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_
 // file of a running writer from one a killed run left behind.
 class TempFile {
 public:
-    // Creates it in the folder under a fresh name, with at most the rights
-    // `mode`; Made() tells whether that worked, Error() why not.
-    TempFile(const std::string& folder, mode_t mode);
+    // Creates it in the open folder (which must outlive it) under a fresh
+    // name, with at most the rights `mode`; Made() tells whether that
+    // worked, Error() why not.
+    TempFile(int folder, mode_t mode);
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     // The name goes while the lock is still held.
@@ -49,12 +66,13 @@ public:
     int Error() const { return FError; }
     int Fd() const { return FFd->Get(); }
 
-    // Renames it over `osPath`, then closes it: the lock lasts until the
-    // temporary name is gone. A failing close is reported, though the new
-    // file is in place by then.
-    void RenameTo(const std::string& osPath, std::string_view path);
+    // Renames it over `name` in its folder, then closes it: the lock lasts
+    // until the temporary name is gone. A failing close is reported, though
+    // the new file is in place by then.
+    void RenameTo(const std::string& name, std::string_view path);
 
 private:
+    int FFolder;
     std::string FName;
     std::optional<Descriptor> FFd;
     int FError = 0;

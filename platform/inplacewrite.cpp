@@ -9,10 +9,10 @@
 
 namespace zendrik::files::internal {
 
-bool WriteInPlace(const std::string& place, std::string_view bytes, std::string_view path,
+bool WriteInPlace(int folder, const std::string& name, std::string_view bytes, std::string_view path,
                   Durability durability)
 {
-    Descriptor fd(::open(place.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor fd(::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
         return false;

@@ -20,7 +20,6 @@
 namespace zendrik::files {
 
 using internal::Fail;
-using internal::OsName;
 
 namespace {
 
@@ -80,15 +79,14 @@ void RemoveIfStale(int folderFd, const char* name)
 
 namespace internal {
 
-TempFile::TempFile(const std::string& folder, mode_t mode)
+TempFile::TempFile(int folder, mode_t mode) : FFolder(folder)
 {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char digits[kTempDigits + 1];
         std::snprintf(digits, sizeof digits, "%08x", random());
-        const std::string fileName =
-            folder + PathDelimiter + std::string(kTempPrefix) + digits + std::string(kTempSuffix);
-        Descriptor fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        const std::string fileName = std::string(kTempPrefix) + digits + std::string(kTempSuffix);
+        Descriptor fd(::openat(folder, fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.Get() < 0) {
             if (errno == EEXIST)
                 continue;
@@ -111,12 +109,12 @@ TempFile::TempFile(const std::string& folder, mode_t mode)
 TempFile::~TempFile()
 {
     if (!FName.empty())
-        ::unlink(FName.c_str());
+        ::unlinkat(FFolder, FName.c_str(), 0);
 }
 
-void TempFile::RenameTo(const std::string& osPath, std::string_view path)
+void TempFile::RenameTo(const std::string& name, std::string_view path)
 {
-    if (::rename(FName.c_str(), osPath.c_str()) != 0)
+    if (::renameat(FFolder, FName.c_str(), FFolder, name.c_str()) != 0)
         Fail("Cannot write file", path, errno);
     FName.clear();
     if (FFd->Close() != 0)
@@ -127,9 +125,22 @@ void TempFile::RenameTo(const std::string& osPath, std::string_view path)
 
 void RemoveStaleTempFiles(std::string_view folder)
 {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(OsName(folder).c_str()), ::closedir);
-    if (!dir)
+    RemoveStaleTempFiles(OpenFolder(folder));
+}
+
+void RemoveStaleTempFiles(const Folder& folder)
+{
+    if (!folder.IsOpen())
         return;
+    // A listing of its own, on the very folder the handle holds.
+    const int listed = ::openat(folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
     while (const dirent* entry = ::readdir(dir.get()))
         if (IsTempFileName(entry->d_name))
             RemoveIfStale(::dirfd(dir.get()), entry->d_name);
