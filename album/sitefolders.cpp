@@ -62,9 +62,12 @@ files::Folder SiteFolders::OpenLevel(const files::Folder& parent, const std::str
 {
     files::Folder folder = files::OpenOwnFolder(parent, name);
     // Made as one folder level: a failure shows when a file is made in it.
-    if (last && FUse.createPhotoFolder && folder.Found() == files::EntryType::None
-        && files::CreateDir(parent, name))
+    // Another run may make it at the same moment, so it is opened again
+    // whether or not this one made it.
+    if (last && FUse.createPhotoFolder && folder.Found() == files::EntryType::None) {
+        files::CreateDir(parent, name);
         folder = files::OpenOwnFolder(parent, name);
+    }
     Check(folder);
     return folder;
 }
