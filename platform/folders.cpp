@@ -51,11 +51,18 @@ EntryType EntryTypeAt(int at, const char* osName)
 
 Folder OpenAt(int at, std::string path, const std::string& osName, int extraFlags)
 {
-    const int fd = internal::OpenFolderAt(at, osName.c_str(), extraFlags);
-    if (fd >= 0)
-        return Folder(std::move(path), Descriptor(fd));
-    const int error = errno;
-    return Folder(std::move(path), EntryTypeAt(at, osName.c_str()), error);
+    // A folder that is found where the open failed took the name back
+    // meanwhile (from a link swapped in for a moment, say): it is tried again.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const int fd = internal::OpenFolderAt(at, osName.c_str(), extraFlags);
+        if (fd >= 0)
+            return Folder(std::move(path), Descriptor(fd));
+        const int error = errno;
+        const EntryType found = EntryTypeAt(at, osName.c_str());
+        if (found != EntryType::Folder || attempt == kAttempts)
+            return Folder(std::move(path), found, error);
+    }
 }
 
 } // namespace
