@@ -3,6 +3,7 @@
 #include "files.h"
 #include "preparation.h"
 #include "registry.h"
+#include "sitefolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,54 +136,16 @@ std::string TAlbum::PhotoFolderPath() const
     return GetAlbumDirectory() + files::PathDelimiter + FPhotoDirectory;
 }
 
-namespace {
-
-// A folder of the site may be missing, to be made by the run, or a real
-// folder. A link there would send the files wherever it leads, outside the
-// site; anything else could take no file. True when the folder exists.
-bool CheckOwnFolder(const std::string& folder)
-{
-    const files::EntryType type = files::EntryTypeOf(folder);
-    if (type == files::EntryType::None || type == files::EntryType::Folder)
-        return type == files::EntryType::Folder;
-    throw AlbumError("Cannot generate the album into \"" + folder + "\": " +
-                     (type == files::EntryType::Link
-                          ? "it is a symbolic link, and the album folder and its photo folder must be "
-                            "real folders."
-                          : "it is not a folder."));
-}
-
-} // namespace
-
-void TAlbum::CheckAlbumFolder() const
-{
-    CheckOwnFolder(GetAlbumDirectory());
-}
-
 void TAlbum::CheckSiteFolders() const
 {
-    std::string folder = GetAlbumDirectory();
-    if (!CheckOwnFolder(folder))
-        return;
-    // A photo folder name may be nested; every level lies inside the site.
-    const std::string& name = FPhotoDirectory;
-    for (size_t start = 0; start < name.size();) {
-        size_t end = start;
-        while (end < name.size() && !files::IsDelimiter(name[end]))
-            ++end;
-        if (end > start) {
-            folder += files::PathDelimiter + name.substr(start, end - start);
-            if (!CheckOwnFolder(folder))
-                return; // the levels below it cannot exist either
-        }
-        start = end + 1;
-    }
+    SiteFolders(*this, SiteFolders::kBeforeRun);
 }
 
 void TAlbum::RemoveStaleTempFiles() const
 {
-    files::RemoveStaleTempFiles(GetAlbumDirectory());
-    files::RemoveStaleTempFiles(PhotoFolderPath());
+    const SiteFolders folders(*this, SiteFolders::kSweep);
+    files::RemoveStaleTempFiles(folders.Album());
+    files::RemoveStaleTempFiles(folders.Photos());
 }
 
 void TAlbum::ResetOverwritePrompts()
@@ -195,13 +158,6 @@ void TAlbum::BeginPageGeneration()
 {
     FOverwriteAll = false;
     FSkipAll = false;
-}
-
-OverwritePrompt& TAlbum::Prompt() const
-{
-    if (!FPrompt)
-        throw std::logic_error("The album has no overwrite question to ask.");
-    return *FPrompt;
 }
 
 } // namespace zendrik

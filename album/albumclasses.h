@@ -63,6 +63,8 @@ public:
     virtual OverwriteAnswer Ask(const std::string& text) = 0;
 };
 
+class SiteFolders;
+
 class TPhotograph {
 public:
     TPhotograph() = default;
@@ -80,15 +82,18 @@ public:
     std::string GetPhotoFileName() const { return FPhotoFileName; }
     std::string GetThumbFileName() const { return FThumbFileName; }
 
-    // Writes the large photo and the thumbnail into photoDirectory, each only
-    // as the overwrite rule allows: the photo's question, the photo, then the
-    // thumbnail's question and the thumbnail. The two answers that hold for
-    // the rest of the phase are read and updated through the references. The
-    // images' bytes come from `make`, asked once: for both images when the
-    // photo is written, else for the thumbnail alone once it is to be written.
-    void GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
-                        bool preserveRatio, bool& overwriteAll, bool& skipAll, bool fastResize,
-                        OverwritePrompt& prompt, const ImageMaker& make);
+    // Writes the large photo and the thumbnail into the photo folder that
+    // `folders` holds open (photoDirectory is its path, as questions and
+    // errors name it), each only as the overwrite rule allows: the photo's
+    // question, the photo, then the thumbnail's question and the thumbnail.
+    // The questions are asked through `folders`. The two answers that hold
+    // for the rest of the phase are read and updated through the references.
+    // The images' bytes come from `make`, asked once: for both images when
+    // the photo is written, else for the thumbnail alone once it is to be
+    // written.
+    void GenerateImages(SiteFolders& folders, const std::string& photoDirectory, int thumbHeight,
+                        int thumbWidth, bool preserveRatio, bool& overwriteAll, bool& skipAll,
+                        bool fastResize, const ImageMaker& make);
 
 private:
     friend class TAlbum; // copies its size settings in before generating
@@ -195,9 +200,11 @@ public:
 
     // The album folder and its photo folder are the program's own: the site
     // is written into nothing else. Throws AlbumError naming the first of
-    // them (or of the photo folder's levels) where a symbolic link or
-    // anything else but a folder stands; missing folders are fine, the run
-    // makes them. The output folder itself may be a link.
+    // them (or of the photo folder's levels) where a symbolic link stands;
+    // missing folders are fine, the run makes them, and the run also meets
+    // anything else that stands in a folder's place. The output folder
+    // itself may be a link. Each step of the run looks again, and writes
+    // only into the folders it found.
     void CheckSiteFolders() const;
 
     // The album file at GetFileName(). Errors of the file layer propagate;
@@ -249,9 +256,7 @@ private:
     void Changed() { FSaved = false; }
     void WriteFile(files::DocumentKind kind);
     std::string PhotoFolderPath() const;
-    void CheckAlbumFolder() const;
-    OverwritePrompt& Prompt() const;
-    void WriteStylesheet(const TGlobalSettings& settings) const;
+    void WriteStylesheet(const TGlobalSettings& settings, const files::Folder& albumFolder) const;
     ImageJob JobFor(const TPhotograph& photo) const;
 
     std::string FPhotoDirectory;

@@ -6,6 +6,7 @@
 #include "files.h"
 #include "overwrite.h"
 #include "pagetext.h"
+#include "sitefolders.h"
 
 #include <cstdint>
 #include <string>
@@ -93,8 +94,9 @@ std::string IndexPageText(const TAlbum& album, int64_t k, int64_t pages, int& cu
 
 void TAlbum::GenerateIndex(const TGlobalSettings& settings)
 {
-    CheckAlbumFolder(); // before the stylesheet, whose errors all read alike
-    WriteStylesheet(settings);
+    // Before the stylesheet, whose errors all read alike.
+    SiteFolders folders(*this, SiteFolders::kAlbumFolderStep, FPrompt);
+    WriteStylesheet(settings, folders.Album());
 
     // A grid without a row or a column could hold no photo and would leave
     // the page count undefined. Zero or negative rows or columns are refused
@@ -111,9 +113,11 @@ void TAlbum::GenerateIndex(const TGlobalSettings& settings)
         // Built whole before the question; each page has its own answer, and
         // the phase-wide ones may come from the photo pages of the same run.
         const std::string page = IndexPageText(*this, k, pages, cursor);
-        const std::string path = GetAlbumDirectory() + files::PathDelimiter + IndexPageName(k) + ".html";
-        if (MayWrite(path, OverwriteQuestion("The file, '", path), FOverwriteAll, FSkipAll, Prompt()))
-            files::WriteWholeFile(path, page);
+        const std::string name = IndexPageName(k) + ".html";
+        const std::string path = GetAlbumDirectory() + files::PathDelimiter + name;
+        if (MayWrite(folders.Album(), name, OverwriteQuestion("The file, '", path), FOverwriteAll, FSkipAll,
+                     folders))
+            files::WriteWholeFile(folders.Album(), name, page);
     }
 }
 

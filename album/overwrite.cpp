@@ -9,11 +9,11 @@ std::string OverwriteQuestion(std::string_view opening, const std::string& path)
     return std::string(opening) + path + "' already exists. Would you like to overwrite it?";
 }
 
-bool MayWrite(const std::string& path, const std::string& question, bool& overwriteAll,
-              bool& skipAll, OverwritePrompt& prompt)
+bool MayWrite(const files::Folder& folder, const std::string& name, const std::string& question,
+              bool& overwriteAll, bool& skipAll, OverwritePrompt& prompt)
 {
     bool answer = true;
-    if (!overwriteAll && !skipAll && files::FileExists(path)) {
+    if (!overwriteAll && !skipAll && files::FileExists(folder, name)) {
         switch (prompt.Ask(question)) {
         case OverwriteAnswer::Yes:
         case OverwriteAnswer::Closed:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "albumclasses.h"
+#include "files.h"
 
 #include <string>
 #include <string_view>
@@ -15,10 +16,10 @@ namespace zendrik {
 // file and ends in the quote before the path, e.g. "The page '".
 std::string OverwriteQuestion(std::string_view opening, const std::string& path);
 
-// True when the file at `path` is to be written. `question` is asked when the
-// file exists and neither phase-wide answer is set; Yes to All and No to All
-// set `overwriteAll` and `skipAll` for the rest of the phase.
-bool MayWrite(const std::string& path, const std::string& question, bool& overwriteAll,
-              bool& skipAll, OverwritePrompt& prompt);
+// True when the file `name` in `folder` is to be written. `question` is asked
+// when the file exists and neither phase-wide answer is set; Yes to All and No
+// to All set `overwriteAll` and `skipAll` for the rest of the phase.
+bool MayWrite(const files::Folder& folder, const std::string& name, const std::string& question,
+              bool& overwriteAll, bool& skipAll, OverwritePrompt& prompt);
 
 } // namespace zendrik

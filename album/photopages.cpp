@@ -6,6 +6,7 @@
 #include "files.h"
 #include "overwrite.h"
 #include "pagetext.h"
+#include "sitefolders.h"
 
 #include <string>
 
@@ -65,17 +66,17 @@ std::string PhotoPageText(const TAlbum& album, int Index, int IndexPage)
 
 void TAlbum::GeneratePhotoPage(int Index, int IndexPage)
 {
-    CheckSiteFolders(); // a link may have taken a folder's place since the last step
-    const std::string folder = PhotoFolderPath();
-    if (!files::DirectoryExists(folder))
-        files::CreateDir(folder); // a failure shows when the page is written
+    // A link may have taken a folder's place since the last step; the photo
+    // folder is made here when missing.
+    SiteFolders folders(*this, SiteFolders::kPhotoFolderStep, FPrompt);
 
     // Assembled whole before the question, so a page that is not written
     // costs no file access beyond the existence test.
     const std::string page = PhotoPageText(*this, Index, IndexPage);
-    const std::string path = folder + files::PathDelimiter + "photo" + Number(Index + 1) + ".html";
-    if (MayWrite(path, OverwriteQuestion("The page '", path), FOverwriteAll, FSkipAll, Prompt()))
-        files::WriteWholeFile(path, page);
+    const std::string name = "photo" + Number(Index + 1) + ".html";
+    const std::string path = PhotoFolderPath() + files::PathDelimiter + name;
+    if (MayWrite(folders.Photos(), name, OverwriteQuestion("The page '", path), FOverwriteAll, FSkipAll, folders))
+        files::WriteWholeFile(folders.Photos(), name, page);
 }
 
 void TAlbum::WriteNavigationBar(std::string& page, int Index, int IndexPage) const

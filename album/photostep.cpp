@@ -6,6 +6,7 @@
 #include "images.h"
 #include "overwrite.h"
 #include "preparation.h"
+#include "sitefolders.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,13 +16,10 @@
 
 namespace zendrik {
 
-void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHeight, int thumbWidth,
-                                 bool preserveRatio, bool& overwriteAll, bool& skipAll,
-                                 bool fastResize, OverwritePrompt& prompt, const ImageMaker& make)
+void TPhotograph::GenerateImages(SiteFolders& folders, const std::string& photoDirectory, int thumbHeight,
+                                 int thumbWidth, bool preserveRatio, bool& overwriteAll, bool& skipAll,
+                                 bool fastResize, const ImageMaker& make)
 {
-    if (!files::DirectoryExists(photoDirectory))
-        files::CreateDir(photoDirectory); // a failure shows when the first file is made
-
     std::string extension = GeneratedExtension(FFileName);
     FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
     FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
@@ -36,22 +34,25 @@ void TPhotograph::GenerateImages(const std::string& photoDirectory, int thumbHei
     std::optional<MadeImages> made;
 
     const std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
-    if (MayWrite(photoPath, OverwriteQuestion("The photo '", photoPath), overwriteAll, skipAll, prompt)) {
+    // The folder is taken from `folders` after each question, which opens it again.
+    if (MayWrite(folders.Photos(), FPhotoFileName, OverwriteQuestion("The photo '", photoPath), overwriteAll,
+                 skipAll, folders)) {
         if (FPhotoSize != 4 && !PhotoBox(FPhotoSize))
             throw AlbumError("Invalid Photo Size Selected.");
         made = make(job, true, true);
-        files::WriteWholeFile(photoPath, made->Photo());
+        files::WriteWholeFile(folders.Photos(), FPhotoFileName, made->Photo());
     }
 
     const std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    if (!MayWrite(thumbPath, OverwriteQuestion("The file, '", thumbPath), overwriteAll, skipAll, prompt))
+    if (!MayWrite(folders.Photos(), FThumbFileName, OverwriteQuestion("The file, '", thumbPath), overwriteAll,
+                  skipAll, folders))
         return;
     // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
     if (!preserveRatio)
         CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
     if (!made)
         made = make(job, false, true);
-    files::WriteWholeFile(thumbPath, made->Thumb());
+    files::WriteWholeFile(folders.Photos(), FThumbFileName, made->Thumb());
 }
 
 ImageJob TAlbum::JobFor(const TPhotograph& photo) const
@@ -61,7 +62,9 @@ ImageJob TAlbum::JobFor(const TPhotograph& photo) const
 
 void TAlbum::GeneratePhotograph(int Index)
 {
-    CheckSiteFolders(); // a link may have taken a folder's place since the last step
+    // A link may have taken a folder's place since the last step; the photo
+    // folder is made here when missing.
+    SiteFolders folders(*this, SiteFolders::kPhotoFolderStep, FPrompt);
     TPhotograph& photo = *FPhotographs.Items(Index);
     photo.SetNumber(Index + 1);
     photo.FPreserveLargeRatio = FPreserveLargeRatio;
@@ -75,8 +78,8 @@ void TAlbum::GeneratePhotograph(int Index)
         upcoming.emplace_back(next, JobFor(*FPhotographs.Items(next)));
     FPreparer->Plan(Index, upcoming);
 
-    photo.GenerateImages(PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
-                         FSkipAll, FFastResize, Prompt(), [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
+    photo.GenerateImages(folders, PhotoFolderPath(), FThumbHeight, FThumbWidth, FPreserveRatio, FOverwriteAll,
+                         FSkipAll, FFastResize, [&](const ImageJob& job, bool wantPhoto, bool wantThumb) {
                              return FPreparer->Take(Index, job, wantPhoto, wantThumb);
                          });
 }

@@ -94,7 +94,7 @@ std::string TAlbum::ReplaceAll(std::string_view Line, std::string_view Placehold
     return result;
 }
 
-void TAlbum::WriteStylesheet(const TGlobalSettings& settings) const
+void TAlbum::WriteStylesheet(const TGlobalSettings& settings, const files::Folder& albumFolder) const
 {
     try {
         // In this order: each pass works on the result of the one before.
@@ -120,7 +120,7 @@ void TAlbum::WriteStylesheet(const TGlobalSettings& settings) const
         }
         // Always replaced, whatever the overwrite answers of the phase say;
         // a generated file, so a link in its place is replaced too.
-        files::WriteWholeFile(GetAlbumDirectory() + files::PathDelimiter + kStylesheetFileName, *text);
+        files::WriteWholeFile(albumFolder, kStylesheetFileName, *text);
     } catch (const std::exception&) {
         // The user is told one fixed text, whatever went wrong.
         throw AlbumError("Couldn't generate stylesheet.");

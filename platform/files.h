@@ -49,7 +49,7 @@ class Descriptor {
 public:
     explicit Descriptor(int fd) : FFd(fd) {}
     Descriptor(Descriptor&& other) noexcept : FFd(other.Release()) {}
-    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept;
     ~Descriptor();
     int Get() const { return FFd; }
     // Hands the descriptor to a new owner; this one then closes nothing.
@@ -60,6 +60,50 @@ public:
 private:
     int FFd;
 };
+
+// What stands at the path itself, a link at its end not followed.
+enum class EntryType { None, Folder, Link, Other };
+EntryType EntryTypeOf(std::string_view path);
+
+// A folder held open, so that what is made in it lands in this folder even
+// when another takes its name meanwhile. One that could not be opened tells
+// what stood in its place and why; every write into it then fails with that
+// reason, naming the file, as making the file by its path would have.
+class Folder {
+public:
+    Folder(std::string path, Descriptor fd);
+    Folder(std::string path, EntryType found, int error);
+
+    bool IsOpen() const { return FFd.Get() >= 0; }
+    int Fd() const { return FFd.Get(); }
+    // What stood in its place, a link not followed: Folder when it is open.
+    EntryType Found() const { return FFound; }
+    // Why it is not open (an errno value).
+    int Error() const { return FError; }
+    const std::string& Path() const { return FPath; }
+    // The path of `name` inside it, for messages.
+    std::string PathOf(std::string_view name) const;
+
+private:
+    std::string FPath;
+    Descriptor FFd{-1};
+    EntryType FFound;
+    int FError = 0;
+};
+
+// The folder at the path, its links followed, like any folder of the user's.
+Folder OpenFolder(std::string_view path);
+// The folder at the path as the program's own: the path up to its last level
+// is followed as usual, since the user may reach a disk through links, but
+// the last level is opened only when a real folder stands there.
+Folder OpenOwnFolder(std::string_view path);
+// The folder `name` (one level) inside `parent`, never through a link; not
+// open when `parent` is not.
+Folder OpenOwnFolder(const Folder& parent, std::string_view name);
+// Creates the folder `name` (one level) inside `parent`; false when that fails.
+bool CreateDir(const Folder& parent, std::string_view name);
+// FileExists for `name` inside the folder; false when the folder is not open.
+bool FileExists(const Folder& folder, std::string_view name);
 
 // The file at `path` (its links followed) opened for reading, when it is a
 // regular file. Nothing waits: a FIFO without a writer cannot hold the
@@ -94,6 +138,9 @@ std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes = kMaxDo
 // then leaves it partly written. Anything else there still fails with the
 // folder's reason.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
+// The same for the file `name` inside the folder, whatever has taken the
+// folder's name since it was opened.
+void WriteWholeFile(const Folder& folder, std::string_view name, std::string_view bytes);
 
 // Replaces the file at `path` with `bytes` so that, whatever fails, the file
 // is either the old one byte for byte or wholly the new one: the bytes go to a
@@ -122,11 +169,14 @@ void ReplaceFile(std::string_view path, std::string_view bytes);
 //   (WriteSiteDocument), so nothing outside the site is read or changed.
 enum class DocumentKind { User, Site };
 
-// The bytes of the regular file standing at `path` itself. Nothing when no
-// regular file stands there: nothing at all, or a link, pipe, device, socket
-// or folder, none of which is followed, opened or read. Throws FileError when
-// a regular file there cannot be read.
+// The bytes of the regular file standing at `path` itself, in its folder
+// opened as the program's own (OpenOwnFolder). Nothing when no such file
+// stands there: nothing at all, a link, pipe, device, socket or folder, none
+// of which is followed, opened or read, or a file with another name as well,
+// whose bytes may be anyone's. Nothing either when the folder is missing.
+// Throws FileError when the folder or a file there cannot be read.
 std::optional<std::string> ReadSiteDocument(std::string_view path);
+std::optional<std::string> ReadSiteDocument(const Folder& folder, std::string_view name);
 
 // Writes a document that is part of the generated site: its place is taken
 // as WriteWholeFile takes a generated file's, whatever stands there, and it
@@ -134,11 +184,9 @@ std::optional<std::string> ReadSiteDocument(std::string_view path);
 // that takes no new file can still be generated into. Unlike a generated
 // file it is on disk before the call returns, as ReplaceFile's documents
 // are, since it may be the only copy the user has.
+// By its path, the folder is opened as the program's own.
 void WriteSiteDocument(std::string_view path, std::string_view bytes);
-
-// What stands at the path itself, a link at its end not followed.
-enum class EntryType { None, Folder, Link, Other };
-EntryType EntryTypeOf(std::string_view path);
+void WriteSiteDocument(const Folder& folder, std::string_view name, std::string_view bytes);
 
 // The new files that WriteWholeFile, ReplaceFile and WriteSiteDocument make
 // beside their place have hidden names (.zendrik-XXXXXXXX.tmp), and never
@@ -149,5 +197,7 @@ EntryType EntryTypeOf(std::string_view path);
 // What cannot be removed stays, silently. For the program's own folders
 // only, never for a folder of the user's documents.
 void RemoveStaleTempFiles(std::string_view folder);
+// The same inside the open folder; nothing when it is not open.
+void RemoveStaleTempFiles(const Folder& folder);
 
 } // namespace zendrik::files

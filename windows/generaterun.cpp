@@ -64,13 +64,18 @@ void TfrmGenerate::btnFinishClick()
     }
     ApplyToAlbum();
     FAlbum->ResetOverwritePrompts();
-    // A link or file in place of the album folder or its photo folder is
-    // refused before the question, so that nothing is written through it.
+    // A link in place of the album folder or its photo folder is refused
+    // before the question, so that nothing is written through it; and again
+    // after the answer, which may come long after a link took a folder's
+    // place. The album copy is then read and written in the folder as it is
+    // opened by its own name, never through a link.
     FAlbum->CheckSiteFolders();
     const std::string folder = FAlbum->GetAlbumDirectory();
-    if (files::DirectoryExists(folder)
-        && !FServices.dialogs.AskYesNo(this, FolderExistsQuestion(folder)))
-        return;
+    if (files::DirectoryExists(folder)) {
+        if (!FServices.dialogs.AskYesNo(this, FolderExistsQuestion(folder)))
+            return;
+        FAlbum->CheckSiteFolders();
+    }
     if (!ForceDirectories(folder))
         throw std::runtime_error("Could not create directory");
     // The copy is part of the site; it becomes the album's file all the same.

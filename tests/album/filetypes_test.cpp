@@ -302,6 +302,8 @@ TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingTh
         {"a dangling link", [&](const fs::path& place) { fs::create_symlink(elsewhere / "new.txt", place); }},
         {"a pipe", PlantPipe},
         {"a link to an endless device", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); }},
+        {"a hard link to a file elsewhere",
+         [&](const fs::path& place) { fs::create_hard_link(elsewhere / "notes.txt", place); }},
     };
     const auto before = Snapshot(elsewhere);
     int run = 0;
@@ -468,6 +470,116 @@ TEST(SiteFolders, ALinkPlantedBetweenStepsStopsTheNextStep)
               Refusal(site.AlbumFolder(), kIsALink));
     EXPECT_FALSE(fs::exists(dir.Path() / "moved album" / "main.css"));
     EXPECT_FALSE(fs::exists(dir.Path() / "moved album" / "index.html"));
+}
+
+// Answers the overwrite question from a script, after acting as another
+// program may while the question is open.
+class ActingPrompt : public ScriptedPrompt {
+public:
+    ActingPrompt(OverwriteAnswer answer, std::function<void()> act) : ScriptedPrompt{answer}, FAct(std::move(act)) {}
+    OverwriteAnswer Ask(const std::string& text) override
+    {
+        FAct();
+        return ScriptedPrompt::Ask(text);
+    }
+
+private:
+    std::function<void()> FAct;
+};
+
+// Moves the folder away and puts a link to `target` in its place.
+void SwapForLink(const fs::path& folder, const fs::path& target)
+{
+    fs::rename(folder, folder.string() + ".real");
+    fs::create_directory_symlink(target, folder);
+}
+
+// A folder swapped for a link while a step's question is open, whatever the
+// answer, sends nothing of that step or the next one where the link leads:
+// the step opens its folders again after the answer and refuses the link.
+TEST(SiteFolders, AFolderSwappedForALinkWhileAQuestionIsOpenTakesNothingOutside)
+{
+    struct Case {
+        const char* step;
+        bool photoFolder; // else the album folder is swapped
+        std::function<void(SiteFolderAlbum&)> run;
+    };
+    const Case cases[] = {
+        {"image step", true, [](SiteFolderAlbum& site) { site.album->GeneratePhotograph(0); }},
+        {"photo page", true, [](SiteFolderAlbum& site) { site.album->GeneratePhotoPage(0, 0); }},
+        {"index page", false, [](SiteFolderAlbum& site) { site.album->GenerateIndex(site.settings); }},
+    };
+    for (const Case& c : cases) {
+        for (OverwriteAnswer answer : {OverwriteAnswer::Yes, OverwriteAnswer::YesToAll, OverwriteAnswer::No}) {
+            SCOPED_TRACE(std::string(c.step) + ", answer " + std::to_string(static_cast<int>(answer)));
+            TempDir dir;
+            SiteFolderAlbum site(dir.Path() / "out", "photos");
+            fs::create_directories(site.AlbumFolder());
+            site.album->ResetOverwritePrompts();
+            site.album->GeneratePhotograph(0);
+            site.album->BeginPageGeneration();
+            site.album->GeneratePhotoPage(0, 0);
+            site.album->GenerateIndex(site.settings);
+
+            // Where the link leads: files under the site's names, which must
+            // keep their bytes, and no new ones.
+            const fs::path elsewhere = dir.Path() / "elsewhere";
+            fs::create_directories(elsewhere);
+            for (const char* name : {"photo1.jpg", "thumb1.jpg", "photo1.html", "index.html", "main.css"})
+                WriteOldFile(elsewhere / name, "victim");
+            const auto before = Snapshot(elsewhere);
+            const fs::path swapped = c.photoFolder ? site.AlbumFolder() / "photos" : site.AlbumFolder();
+            ActingPrompt prompt(answer, [&] { SwapForLink(swapped, elsewhere); });
+            site.album->SetOverwritePrompt(&prompt);
+            site.album->BeginPageGeneration();
+
+            EXPECT_EQ(ErrorOf([&] { c.run(site); }), Refusal(swapped, kIsALink));
+            EXPECT_EQ(prompt.questions.size(), 1u);
+            EXPECT_EQ(ErrorOf([&] { site.album->GeneratePhotoPage(0, 0); }), Refusal(swapped, kIsALink));
+            site.album->RemoveStaleTempFiles();
+            EXPECT_EQ(Snapshot(elsewhere), before);
+        }
+    }
+}
+
+// Finish asks before it saves the album copy; when the album folder has
+// become a link meanwhile, the look after the answer refuses it, and even a
+// save that comes after that look reads and writes nothing where it leads.
+TEST(SiteFolders, AnAlbumFolderThatBecameALinkKeepsTheAlbumCopyOutOfItsTarget)
+{
+    TempDir dir;
+    SiteFolderAlbum site(dir.Path() / "out", "photos");
+    fs::create_directories(site.AlbumFolder());
+    site.album->CheckSiteFolders();
+    const fs::path victim = dir.Path() / "victim";
+    fs::create_directories(victim);
+    WriteOldFile(victim / "Trip.alb", "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n");
+    const auto before = Snapshot(victim);
+    SwapForLink(site.AlbumFolder(), victim);
+
+    EXPECT_EQ(ErrorOf([&] { site.album->CheckSiteFolders(); }), Refusal(site.AlbumFolder(), kIsALink));
+    const std::string copy = (site.AlbumFolder() / "Trip.alb").string();
+    EXPECT_NE(ErrorOf([&] { site.album->SaveToFile(copy, files::DocumentKind::Site); }), "none");
+    EXPECT_EQ(Snapshot(victim), before);
+}
+
+// The sweep after a run removes what killed runs left in the site's own
+// folders, and nothing where a link planted in a folder's place leads.
+TEST(SiteFolders, TheSweepNeverFollowsALinkInAFoldersPlace)
+{
+    TempDir dir;
+    SiteFolderAlbum site(dir.Path() / "out", "photos");
+    fs::create_directories(site.AlbumFolder());
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string left = ".zendrik-0123abcd.tmp"; // as a killed run leaves it
+    WriteOldFile(elsewhere / left, "not the site's");
+    WriteOldFile(site.AlbumFolder() / left, "left by a killed run");
+    fs::create_directory_symlink(elsewhere, site.AlbumFolder() / "photos");
+
+    site.album->RemoveStaleTempFiles();
+    EXPECT_TRUE(TempFiles(site.AlbumFolder()).empty());
+    EXPECT_EQ(TempFiles(elsewhere), std::set<std::string>{left});
 }
 
 // The output folder is the user's choice, and it and its parents may be links:

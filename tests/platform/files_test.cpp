@@ -15,6 +15,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <set>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -835,6 +836,95 @@ TEST(RemoveStaleTempFiles, TwoWritersInOneFolderBothEndWithoutAnError)
     EXPECT_EQ(first.Wait(), "none");
     EXPECT_EQ(second.Wait(), "none");
     EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"photo1.jpg", "photo1.html", "main.css"}));
+}
+
+// A folder of the program's own is opened only where a real folder stands at
+// its last level; the levels above may be links, as the user's disks are.
+TEST(Folders, AnOwnFolderIsOpenedOnlyWhereARealFolderStands)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.Path() / "disk" / "real");
+    fs::create_directory_symlink(dir.Path() / "disk", dir.Path() / "mounted");
+    fs::create_directory_symlink(dir.Path() / "disk" / "real", dir.Path() / "disk" / "linked");
+    dir.Write("disk/file", "a file");
+    struct Case {
+        const char* path; // below the test's folder
+        bool open;
+        files::EntryType found;
+    };
+    const Case cases[] = {
+        {"mounted/real", true, files::EntryType::Folder},
+        {"mounted/real/", true, files::EntryType::Folder},
+        {"mounted/linked", false, files::EntryType::Link},
+        {"mounted/linked/", false, files::EntryType::Link},
+        {"mounted/file", false, files::EntryType::Other},
+        {"mounted/missing", false, files::EntryType::None},
+        {"missing/real", false, files::EntryType::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const files::Folder folder = files::OpenOwnFolder(dir.File(c.path));
+        EXPECT_EQ(folder.IsOpen(), c.open);
+        EXPECT_EQ(folder.Found(), c.found);
+    }
+    // One level inside an open folder, likewise.
+    const files::Folder disk = files::OpenFolder(dir.File("mounted"));
+    EXPECT_TRUE(files::OpenOwnFolder(disk, "real").IsOpen());
+    EXPECT_EQ(files::OpenOwnFolder(disk, "linked").Found(), files::EntryType::Link);
+    EXPECT_FALSE(files::OpenOwnFolder(files::OpenOwnFolder(disk, "missing"), "real").IsOpen());
+}
+
+// What is made in an open folder lands in that folder, even after another
+// has taken its name: here a link to a folder elsewhere, which is left as it
+// was. In a folder that could not be opened, a write fails naming the file.
+TEST(Folders, WritesGoIntoTheFolderThatWasOpenedWhateverTakesItsName)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.Path() / "site");
+    fs::create_directories(dir.Path() / "elsewhere");
+    dir.Write("site/.zendrik-0123abcd.tmp", "left by a killed run");
+    dir.Write("elsewhere/.zendrik-0123abcd.tmp", "not the site's");
+    const files::Folder site = files::OpenOwnFolder(dir.File("site"));
+    ASSERT_TRUE(site.IsOpen());
+    fs::rename(dir.Path() / "site", dir.Path() / "moved");
+    fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "site");
+
+    files::WriteWholeFile(site, "photo1.jpg", "photo");
+    files::WriteSiteDocument(site, "Trip.alb", "album");
+    EXPECT_TRUE(files::CreateDir(site, "photos"));
+    EXPECT_TRUE(files::FileExists(site, "photo1.jpg"));
+    EXPECT_EQ(files::ReadSiteDocument(site, "Trip.alb"), std::optional<std::string>("album"));
+    files::RemoveStaleTempFiles(site);
+    EXPECT_EQ(FileNames(dir.Path() / "moved"), (std::set<std::string>{"photo1.jpg", "Trip.alb", "photos"}));
+    EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{".zendrik-0123abcd.tmp"});
+
+    const files::Folder linked = files::OpenOwnFolder(dir.File("site"));
+    try {
+        files::WriteWholeFile(linked, "photo1.jpg", "photo");
+        ADD_FAILURE() << "written";
+    } catch (const files::FileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + dir.File("site/photo1.jpg") + "\". ", 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_FALSE(files::FileExists(linked, ".zendrik-0123abcd.tmp"));
+    EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{".zendrik-0123abcd.tmp"});
+}
+
+// An older site document is read only when it is a regular file with no
+// other name: a hard link may bring anyone's file into the site.
+TEST(Folders, ASiteDocumentWithASecondNameIsNotRead)
+{
+    TempDir dir;
+    dir.Write("notes.txt", "private");
+    std::filesystem::create_directory(dir.Path() / "site");
+    std::filesystem::create_hard_link(dir.File("notes.txt"), dir.File("site/Trip.alb"));
+    EXPECT_EQ(files::ReadSiteDocument(dir.File("site/Trip.alb")), std::nullopt);
+    files::WriteSiteDocument(dir.File("site/Trip.alb"), "album");
+    EXPECT_EQ(dir.Read("notes.txt"), "private");
+    EXPECT_EQ(files::ReadSiteDocument(dir.File("site/Trip.alb")), std::optional<std::string>("album"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     bool AskYesNo(QWidget* parent, const QString& text) override
     {
         shown.push_back({"yesno", text, parent});
+        if (whileAsking)
+            whileAsking();
         return Next(yesNo, "yes/no question", text);
     }
     void ShowInformation(QWidget* parent, const QString& text) override
@@ -41,6 +44,8 @@ public:
     zendrik::OverwriteAnswer AskOverwrite(QWidget*, const QString& text) override
     {
         shown.push_back({"overwrite", text});
+        if (whileAsking)
+            whileAsking();
         return Next(overwrite, "overwrite question", text);
     }
     QStringList GetOpenFileNames(QWidget*, const QString& filter) override
@@ -62,6 +67,9 @@ public:
         return Next(fileNames, "save dialog", filter);
     }
 
+    // Runs while a question waits for its answer, as the user or another
+    // program may act meanwhile.
+    std::function<void()> whileAsking;
     // Scripted answers, used front first.
     std::deque<bool> yesNo;
     std::deque<zendrik::OverwriteAnswer> overwrite;

@@ -231,6 +231,106 @@ TEST_F(RunTest, AFolderLinkInTheSitesPlaceIsRefusedBeforeTheQuestion)
     }
 }
 
+// A folder swapped for a link while a question is open: Finish's question
+// about the existing album folder, or the image step's overwrite question
+// about the photo folder. After Yes the folder is looked at again and the
+// link refused: nothing where it leads is read, merged or replaced.
+TEST_F(RunTest, AFolderSwappedForALinkDuringAQuestionIsRefusedAfterTheAnswer)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* question;
+        std::string folder; // the one swapped
+    };
+    const Case cases[] = {{"yesno", AlbumFolder()}, {"overwrite", AlbumFolder() + "/photos"}};
+    AddPhoto("a.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        fs::remove_all(AlbumFolder());
+        fs::create_directories(AlbumFolder() + "/photos");
+        work.Write("Trip/photos/photo1.jpg", "an older photo");
+        const fs::path victim = work.Path() / "victim";
+        fs::remove_all(victim);
+        fs::create_directory(victim);
+        const std::string secret = "[Settings]\r\nAlbumTitle=Secret\r\n\r\n[Diary]\r\nDear=diary\r\n";
+        const auto changed = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const char* name : {"Trip.alb", "photo1.jpg", "thumb1.jpg"}) {
+            work.Write(std::string("victim/") + name, secret);
+            fs::last_write_time(victim / name, changed);
+        }
+        dialogs.shown.clear();
+        dialogs.yesNo = {true};
+        dialogs.overwrite = {OverwriteAnswer::Yes};
+        dialogs.whileAsking = [&] {
+            if (dialogs.shown.back().kind != c.question)
+                return;
+            fs::rename(c.folder, c.folder + ".real");
+            fs::create_directory_symlink(victim, c.folder);
+        };
+        Open();
+        try {
+            wizard->btnFinish->click();
+            RunTicks();
+            ADD_FAILURE() << "the run went on";
+        } catch (const zendrik::AlbumError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Cannot generate the album into \"" + c.folder
+                          + "\": it is a symbolic link, and the album folder and its photo folder "
+                            "must be real folders.");
+        }
+        dialogs.whileAsking = nullptr;
+        EXPECT_EQ(FileNames(victim), (std::set<std::string>{"Trip.alb", "photo1.jpg", "thumb1.jpg"}));
+        for (const char* name : {"Trip.alb", "photo1.jpg", "thumb1.jpg"}) {
+            EXPECT_EQ(work.Read(std::string("victim/") + name), secret) << name;
+            EXPECT_EQ(fs::last_write_time(victim / name), changed) << name;
+        }
+        CloseWizard();
+    }
+}
+
+// Where something that is no folder and no link stands in the album folder's
+// place, Finish cannot create it. In the photo folder's place it is the
+// first step that meets it.
+TEST_F(RunTest, NoFolderInTheAlbumFoldersPlaceCannotBeCreated)
+{
+    namespace fs = std::filesystem;
+    AddPhoto("a.jpg");
+    for (const char* planted : {"file", "pipe"}) {
+        SCOPED_TRACE(planted);
+        fs::remove_all(AlbumFolder());
+        if (std::string(planted) == "file")
+            work.Write("Trip", "a file");
+        else
+            ASSERT_EQ(::mkfifo(AlbumFolder().c_str(), 0600), 0);
+        Open();
+        try {
+            wizard->btnFinish->click();
+            ADD_FAILURE() << "Finish went on";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Could not create directory");
+        }
+        EXPECT_EQ(wizard->PageIndex(), 0);
+        EXPECT_TRUE(wizard->btnFinish->isEnabled());
+        CloseWizard();
+    }
+
+    fs::remove_all(AlbumFolder());
+    fs::create_directory(AlbumFolder());
+    work.Write("Trip/photos", "a file");
+    dialogs.yesNo = {true};
+    Open();
+    wizard->btnFinish->click();
+    EXPECT_EQ(wizard->PageIndex(), 4);
+    try {
+        wizard->timGenerateTimer();
+        ADD_FAILURE() << "the image step went on";
+    } catch (const zendrik::AlbumError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot generate the album into \"" + AlbumFolder() + "/photos\": it is not a folder.");
+    }
+    EXPECT_EQ(work.Read("Trip/photos"), "a file");
+}
+
 // The output folder is the user's choice and may be a link.
 TEST_F(RunTest, AnOutputFolderThatIsALinkIsGeneratedInto)
 {
