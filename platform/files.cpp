@@ -265,10 +265,10 @@ int WriteAllAt(int fd, std::string_view bytes, off_t offset)
 // Where the file system cannot reserve blocks, the file grows first: the
 // new bytes beyond its old end are written and flushed (a network file
 // system may report a full disk only then) before an old byte is touched,
-// and a failure cuts only them off again. A new text no longer than the old
-// one is written over blocks the file holds already; only a copy-on-write
-// file system could still run out of space then, and such a folder would
-// take no rewrite at all if this refused it.
+// and a failure cuts only those off again. A new text no longer than the
+// old one is written over blocks the file holds already; only a
+// copy-on-write file system could still run out of room then, and refusing
+// every rewrite there would leave such a site no way to be generated again.
 void GrowFirst(int fd, const struct stat& old, std::string_view bytes, std::string_view path)
 {
     const auto oldSize = static_cast<std::uint64_t>(old.st_size);
