@@ -134,9 +134,11 @@ std::string ReadWholeFile(std::string_view path, std::uint64_t maxBytes = kMaxDo
 // again on the next run.
 // Where the folder takes no new file (its rights, or an immutable folder)
 // but a regular file the user may write stands in the place, with no other
-// name, that file's content is replaced in place instead; a failure midway
-// then leaves it partly written. Anything else there still fails with the
-// folder's reason.
+// name, that file's content is replaced in place instead. Room for the new
+// length is made sure of first, so a file size limit ("File too large"), a
+// full disk or a quota fails with the old file whole; only a failure midway
+// after that (the disk's own, or the process ending) leaves it partly
+// written. Anything else there still fails with the folder's reason.
 void WriteWholeFile(std::string_view path, std::string_view bytes);
 // The same for the file `name` inside the folder, whatever has taken the
 // folder's name since it was opened.

@@ -43,7 +43,9 @@ Place SplitPlace(std::string_view path);
 // Writes `bytes` over the content of the file `name` in `folder`, when that
 // is a regular file with no other name (which would change with it); false
 // when it is not, and then nothing was changed. A link there is not
-// followed, and a pipe is opened without waiting and left unwritten.
+// followed, and a pipe is opened without waiting and left unwritten. The
+// new length is made sure of first, so that only a failure of the disk
+// itself, or the process ending midway, can leave the file part-written.
 bool WriteInPlace(int folder, const std::string& name, std::string_view bytes, std::string_view path,
                   Durability durability);
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <string>
@@ -28,6 +29,13 @@ std::string ProgramDirectory()
 
 int main(int argc, char** argv)
 {
+    // A file size limit then fails the write that meets it with "File too
+    // large", which the program reports as it reports a full disk, instead of
+    // ending the program without a word. The choice belongs to the program,
+    // not to the files layer: a signal's handling is the whole process's,
+    // and in-place writes check the limit themselves before they change a
+    // byte.
+    std::signal(SIGXFSZ, SIG_IGN);
     zendrik::QtDialogs dialogs;
     // Names the application "Zendrik". Qt keeps no help file name of its
     // own: help is opened through the shell.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <optional>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -356,6 +359,36 @@ TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
     EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"unread", "read", "device", "socket"}));
 }
 
+// The start of a system call filter for this machine: calls made in another
+// architecture's way pass, and the call's number is loaded for the checks
+// that follow. Nothing where the tests know no such filter.
+std::optional<std::vector<sock_filter>> FilterStart()
+{
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return std::nullopt;
+#endif
+    return std::vector<sock_filter>{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+}
+
+// In a child: lets every call through that the checks in `program` passed
+// on, from here on. False where the system has no such filter.
+bool InstallFilter(std::vector<sock_filter> program)
+{
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
 // In a child: from here on the kernel refuses to create any file (with
 // EDOM, which no file system gives) whose requested rights include any for
 // its group or others, whatever the umask would make of them. A test thus
@@ -363,25 +396,15 @@ TEST(ReplaceFile, AnythingButARegularFileIsRefusedAndLeftAsItIs)
 // False where the system has no such filter.
 bool RefuseCreatingFilesWithRightsForOthers()
 {
-#if defined(__x86_64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
+    std::optional<std::vector<sock_filter>> program = FilterStart();
+    if (!program)
+        return false;
     // The low half of a call's argument, on these little-endian machines.
     auto argument = [](int n) { return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * n); };
-    std::vector<sock_filter> program = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
     // Another call goes on to the next check; an open that creates nothing
     // passes; one that creates with such rights is refused.
     auto check = [&](uint32_t call, int flags, int mode) {
-        program.insert(program.end(), {
+        program->insert(program->end(), {
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 6),
             BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(flags)),
             BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_CREAT | __O_TMPFILE, 0, 3),
@@ -395,10 +418,22 @@ bool RefuseCreatingFilesWithRightsForOthers()
 #ifdef __NR_open
     check(__NR_open, 1, 2);
 #endif
-    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-           && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+    return InstallFilter(std::move(*program));
+}
+
+// In a child: from here on no file's blocks can be reserved ahead, as on a
+// file system that has no way to (EOPNOTSUPP). False where the system has
+// no such filter.
+bool RefuseReservingBlocks()
+{
+    std::optional<std::vector<sock_filter>> program = FilterStart();
+    if (!program)
+        return false;
+    program->insert(program->end(), {
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+    });
+    return InstallFilter(std::move(*program));
 }
 
 // Another user who opens the new version while it is written may read it
@@ -702,6 +737,138 @@ TEST(ReplaceFile, DocumentsAreNeverWrittenInPlace)
     EXPECT_EQ(WriteAsOrdinaryUser(files::ReplaceFile, dir.File("folder/album.alb"), "new"),
               "Cannot create file \"" + dir.File("folder/album.alb") + "\". Permission denied");
     EXPECT_EQ(dir.Read("folder/album.alb"), "old");
+}
+
+// ------------------------------------------- in-place writes that cannot finish
+
+// The generated files that may be written in place: a page or photo, and
+// the album's copy.
+const std::pair<const char*, Writer> kSiteWriters[] = {{"WriteWholeFile", files::WriteWholeFile},
+                                                       {"WriteSiteDocument", files::WriteSiteDocument}};
+
+// An album copy's text of some kilobytes, as an older run left it.
+std::string OldAlbumText()
+{
+    std::string text = "[Photographs]\r\nCount=120\r\n";
+    for (int i = 0; i < 120; ++i)
+        text += "Photo" + std::to_string(i) + "=/tmp/photos/small" + std::to_string(i) + ".jpg\r\n";
+    return text;
+}
+
+// What the file at `path` holds now, told briefly: the `old` bytes, the
+// `written` ones, or how much of something else.
+std::string WhatIsLeft(const std::string& path, const std::string& old, const std::string& written)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return now == old ? "old" : now == written ? "new" : std::to_string(now.size()) + " other bytes";
+}
+
+// Makes `folder` and an older file `name` in it both the user nobody's, the
+// file writable, the folder with the rights `folderMode`.
+void PlantOwnedByNobody(const fs::path& folder, const std::string& name, const std::string& bytes,
+                        fs::perms folderMode)
+{
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    ASSERT_EQ(::chown((folder / name).c_str(), kNobody, kNobody), 0);
+    fs::permissions(folder / name, fs::perms(0644));
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    fs::permissions(folder, folderMode);
+}
+
+// A file size limit fails the write with an error the program can report,
+// whether the file is written in place (a folder that takes no new file) or
+// through a new file: the process lives on, and the old file is whole. A
+// write in place must see the limit coming by itself; the other way needs
+// the signal ignored, as the program does from its start.
+TEST(WriteWholeFile, ASizeLimitLeavesTheOldFileByteForByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const std::string old = OldAlbumText();
+    for (const auto& [writer, write] : kSiteWriters) {
+        for (const fs::perms folderMode : {fs::perms(0555), fs::perms(0755)}) {
+            const bool inPlace = folderMode == fs::perms(0555);
+            SCOPED_TRACE(std::string(writer) + (inPlace ? " in place" : " through a new file"));
+            TempDir dir;
+            fs::permissions(dir.Path(), fs::perms::all);
+            const fs::path site = dir.Path() / "site";
+            fs::create_directory(site);
+            PlantOwnedByNobody(site, "album.alb", old, folderMode);
+            const std::string place = (site / "album.alb").string();
+
+            const std::string result = RunInChild([&, write = write] {
+                if (!BecomeOrdinaryUser())
+                    return std::string("still root");
+                if (!inPlace)
+                    std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                return ErrorOf([&] { write(place, std::string(10000, 'x')); });
+            });
+            EXPECT_EQ(result, "Cannot write file \"" + place + "\". File too large");
+            EXPECT_EQ(WhatIsLeft(place, old, ""), "old");
+            EXPECT_EQ(FileNames(site), std::set<std::string>{"album.alb"});
+        }
+    }
+}
+
+// A folder that takes no new file, on a file system with a few kilobytes
+// left, as the user nobody sees it: a new text that needs more room than is
+// left fails before the old file is touched, on a file system that can
+// reserve room ahead and on one that cannot; one that fits in the old
+// file's room is written. The file system is a small tmpfs, mounted where
+// only the child sees it.
+TEST(WriteWholeFile, AFullDiskLeavesTheOldFileOfAnInPlaceWriteByteForByte)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system and act as another user";
+    const std::string old = OldAlbumText();
+    struct Case {
+        const char* name;
+        bool canReserve;
+        std::string bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"longer", true, std::string(64 * 1024, 'x'), false},
+        {"longer, nothing reserved ahead", false, std::string(64 * 1024, 'x'), false},
+        {"shorter", true, "[Photographs]\r\nCount=0\r\n", true},
+        {"shorter, nothing reserved ahead", false, "[Photographs]\r\nCount=0\r\n", true},
+    };
+    for (const auto& [writer, write] : kSiteWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(writer) + " " + c.name);
+            TempDir dir;
+            fs::permissions(dir.Path(), fs::perms::all);
+            const fs::path site = dir.Path() / "site";
+            fs::create_directory(site);
+            const std::string place = (site / "album.alb").string();
+
+            const std::string result = RunInChild([&, write = write] {
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", site.c_str(), "tmpfs", 0, "size=1m") != 0)
+                    return std::string("cannot mount");
+                PlantOwnedByNobody(site, "album.alb", old, fs::perms(0755));
+                // Fills the disk, then leaves 8 KiB of it free.
+                std::ofstream(site / "filler") << std::string(2 << 20, 'f');
+                fs::resize_file(site / "filler", fs::file_size(site / "filler") - 8192);
+                fs::permissions(site, fs::perms(0555));
+                if (!BecomeOrdinaryUser())
+                    return std::string("still root");
+                if (!c.canReserve && !RefuseReservingBlocks())
+                    return std::string("no filter");
+                const std::string error = ErrorOf([&] { write(place, c.bytes); });
+                return error + " / " + WhatIsLeft(place, old, c.bytes);
+            });
+            if (result == "cannot mount" || result == "no filter")
+                GTEST_SKIP() << result;
+            if (c.fits)
+                EXPECT_EQ(result, "none / new");
+            else
+                EXPECT_EQ(result, "Cannot write file \"" + place + "\". No space left on device / old");
+        }
+    }
 }
 
 // ------------------------------------------------- temporary files left behind
