@@ -385,6 +385,16 @@ public:
     }
     fs::path AlbumFolder() const { return album->GetAlbumDirectory(); }
 
+    // The run as far as its page phase: the album folder, as Finish makes
+    // it, and the image step.
+    void GenerateImages()
+    {
+        fs::create_directories(AlbumFolder());
+        album->ResetOverwritePrompts();
+        album->GeneratePhotograph(0);
+        album->BeginPageGeneration();
+    }
+
     MemoryRegistryKey registry;
     ScriptedPrompt prompt;
     TGlobalSettings settings;
@@ -450,10 +460,7 @@ TEST(SiteFolders, ALinkPlantedBetweenStepsStopsTheNextStep)
 {
     TempDir dir;
     SiteFolderAlbum site(dir.Path() / "out", "photos");
-    fs::create_directories(site.AlbumFolder());
-    site.album->ResetOverwritePrompts();
-    site.album->GeneratePhotograph(0);
-    site.album->BeginPageGeneration();
+    site.GenerateImages();
 
     // The photo folder moves away, and a link to it takes its place.
     const fs::path photos = site.AlbumFolder() / "photos";
@@ -514,10 +521,7 @@ TEST(SiteFolders, AFolderSwappedForALinkWhileAQuestionIsOpenTakesNothingOutside)
             SCOPED_TRACE(std::string(c.step) + ", answer " + std::to_string(static_cast<int>(answer)));
             TempDir dir;
             SiteFolderAlbum site(dir.Path() / "out", "photos");
-            fs::create_directories(site.AlbumFolder());
-            site.album->ResetOverwritePrompts();
-            site.album->GeneratePhotograph(0);
-            site.album->BeginPageGeneration();
+            site.GenerateImages();
             site.album->GeneratePhotoPage(0, 0);
             site.album->GenerateIndex(site.settings);
 
@@ -592,10 +596,7 @@ TEST(SiteFolders, AnOutputFolderThatIsALinkIsUsedAsChosen)
     fs::create_symlink("www", dir.Path() / "disk" / "site");
     SiteFolderAlbum site(dir.Path() / "mounted" / "site", "photos");
     site.album->CheckSiteFolders();
-    fs::create_directories(site.AlbumFolder());
-    site.album->ResetOverwritePrompts();
-    site.album->GeneratePhotograph(0);
-    site.album->BeginPageGeneration();
+    site.GenerateImages();
     site.album->GeneratePhotoPage(0, 0);
     site.album->GenerateIndex(site.settings);
 
