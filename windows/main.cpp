@@ -876,12 +876,8 @@ void TfrmZendrik::changeEvent(QEvent* event)
     const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
     const bool wasWide = change->oldState() & wide;
     const bool isWide = windowState() & wide;
-    // Maximised: a window manager that gave the window the whole screen
-    // before it reported the new state had those bounds followed as normal
-    // ones; where the last bounds followed are the ones the window has now,
-    // the bounds before them are the normal bounds.
-    if (!wasWide && isWide && FNormalBounds == QRect(pos(), KeptSize()))
-        FNormalBounds = FEarlierNormalBounds;
+    if (!wasWide && isWide)
+        KeepNormalBoundsOnMaximise();
     // Restored from maximised: a window manager puts the window where it
     // last saw it in the normal state, which for a window that started
     // maximised is no place the user chose. Where it already restored the
@@ -891,6 +887,34 @@ void TfrmZendrik::changeEvent(QEvent* event)
         ApplyNormalBounds();
     }
     FEarlierNormalBounds = FNormalBounds;
+}
+
+// The window has just been reported maximised. Most window managers, and
+// the program's own request, report the state before the new geometry: the
+// window then still stands where the user left it, and those are the normal
+// bounds, even where that placement has not been followed yet. Some give
+// the window the whole screen first and report the state after it: bounds
+// that cover the available screen then are no place the user chose, and
+// where they were already followed, the bounds before them stand.
+void TfrmZendrik::KeepNormalBoundsOnMaximise()
+{
+    const QRect bounds(pos(), KeptSize());
+    if (CoversAvailableScreen()) {
+        if (bounds == FNormalBounds)
+            FNormalBounds = FEarlierNormalBounds;
+        return;
+    }
+    // A frame that changed with the state gives no normal bounds.
+    if (FrameMargins() == FFrame)
+        FNormalBounds = bounds;
+}
+
+// Whether the window's outer frame covers the whole available area of its
+// screen, as a maximised window's does.
+bool TfrmZendrik::CoversAvailableScreen() const
+{
+    const QScreen* screen = this->screen();
+    return screen && frameGeometry().contains(screen->availableGeometry());
 }
 
 // The window system reports a new geometry as a resize and a move, each

@@ -142,6 +142,8 @@ private:
     void PlacementChanged();
     void FollowPlacement();
     void ApplyNormalBounds();
+    void KeepNormalBoundsOnMaximise();
+    bool CoversAvailableScreen() const;
 
     Services FServices;
     std::unique_ptr<TAlbum> FAlbum;
@@ -163,8 +165,8 @@ private:
     QRect FNormalBounds;
     // The normal bounds before the ones followed last, since the window last
     // changed its state: a window manager that maximises the window may give
-    // it the whole screen before it reports the new state, and the bounds
-    // followed then are taken back when the state arrives.
+    // it the whole screen before it reports the new state, and bounds that
+    // cover the screen, followed then, are taken back when the state arrives.
     QRect FEarlierNormalBounds;
     // A look at the placement is due once the events being handled are done.
     bool FPlacementPending = false;

@@ -3,6 +3,7 @@
 
 #include "childprocess.h"
 #include "mainwindowfixture.h"
+#include "qtprinters.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -49,6 +50,23 @@ protected:
         Store("WindowPos", "Top", std::to_string(top));
         Store("WindowPos", "Width", std::to_string(width));
         Store("WindowPos", "Height", std::to_string(height));
+    }
+
+    static std::vector<std::optional<std::string>> PlacementText(const QRect& outer)
+    {
+        return {std::to_string(outer.x()), std::to_string(outer.y()),
+                std::to_string(outer.width()), std::to_string(outer.height())};
+    }
+
+    // The window system moves or resizes the shown window, as a window
+    // manager does for the user, to the outer bounds given.
+    void GiveFrameBounds(const QRect& outer)
+    {
+        QWindow* handle = window->windowHandle();
+        ASSERT_NE(handle, nullptr);
+        const QRect client = outer.marginsRemoved(handle->frameMargins());
+        handle->setGeometry(client);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == client; }));
     }
 
     void WriteTips(int count)
@@ -261,6 +279,84 @@ TEST_F(WindowStateTest, RestoringGivesTheNormalBoundsHoweverLateTheWindowManager
                 window.reset();
                 EXPECT_EQ(Stored("Settings", "Maximized"), quitMaximised ? "1" : "0");
                 EXPECT_EQ(Placement(), placement);
+            }
+        }
+    }
+}
+
+// A move or a resize, then a maximise and a restore: the window comes back
+// where the user left it, and those bounds are stored, however the state
+// and the geometry of the maximise reach it. The program's own request and
+// most X window managers report the state first and the geometry after it;
+// the offscreen window system gives both in one report; some window
+// managers give the whole screen first and the state later. The user's
+// change may have been followed before the state arrives, or still be on
+// its way. Two more runs without a change keep what the first one stored.
+TEST_F(WindowStateTest, AMaximiseAfterAMoveOrAResizeRestoresTheBoundsTheUserGave)
+{
+    enum Order {
+        StateFirst,  // the state before the geometry: showMaximized, showNormal
+        OneReport,   // the window system's geometry and state in one report
+        ScreenFirst, // the whole screen followed first, the state reported later
+    };
+    const char* const orderNames[] = {"the state first", "one report", "the screen first"};
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect stored(40, 60, 700, 520);
+    struct Change {
+        const char* name;
+        QRect loaded; // the outer bounds in the registry at the first start
+        QRect given;  // the outer bounds the user gives the window
+    } changes[] = {
+        {"moved", stored, QRect(200, 150, 700, 520)},
+        {"resized", stored, QRect(40, 60, 900, 600)},
+        {"as large as the screen, unchanged", screen, screen},
+    };
+    for (const Change& change : changes) {
+        for (Order order : {StateFirst, OneReport, ScreenFirst}) {
+            for (bool followed : {true, false}) {
+                SCOPED_TRACE(std::string(change.name) + ", " + orderNames[order]
+                             + (followed ? ", change followed" : ", change on its way"));
+                registry = MemoryRegistryKey();
+                StorePlacement(change.loaded.x(), change.loaded.y(), change.loaded.width(),
+                               change.loaded.height());
+                Store("Settings", "Maximized", "0");
+                for (int run = 0; run < 3; ++run) {
+                    SCOPED_TRACE("run " + std::to_string(run));
+                    Start();
+                    Show();
+                    const QRect started = run == 0 ? change.loaded : change.given;
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry() == started; }));
+                    if (run == 0)
+                        GiveFrameBounds(change.given);
+                    if (followed)
+                        QCoreApplication::sendPostedEvents();
+                    switch (order) {
+                    case StateFirst:
+                        window->showMaximized();
+                        break;
+                    case ScreenFirst:
+                        GiveFrameBounds(screen);
+                        QCoreApplication::sendPostedEvents();
+                        [[fallthrough]];
+                    case OneReport:
+                        window->windowHandle()->setWindowStates(Qt::WindowMaximized);
+                        break;
+                    }
+                    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isMaximized(); }));
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return window->frameGeometry().contains(screen); }));
+                    if (order == StateFirst)
+                        window->showNormal();
+                    else
+                        window->windowHandle()->setWindowStates(Qt::WindowNoState);
+                    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isMaximized(); }));
+                    EXPECT_TRUE(
+                        QTest::qWaitFor([&] { return window->frameGeometry() == change.given; }));
+                    EXPECT_EQ(window->frameGeometry(), change.given);
+                    window.reset();
+                    EXPECT_EQ(Stored("Settings", "Maximized"), "0");
+                    EXPECT_EQ(Placement(), PlacementText(change.given));
+                }
             }
         }
     }
