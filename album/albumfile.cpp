@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "inifile.h"
+#include "sitefolders.h"
 
 namespace zendrik {
 
@@ -136,19 +137,42 @@ bool IsOtherThanAlbumFile(const std::string& path)
 
 void TAlbum::Save()
 {
-    WriteFile(files::DocumentKind::User);
+    WriteFile("Cannot save the album into");
 }
 
+// Only a run names the site's copy; its refusal reads as the run's others.
 void TAlbum::SaveToFile(const std::string& fileName, files::DocumentKind kind)
 {
-    SetFileName(fileName);
-    WriteFile(kind);
+    SetFileName(fileName, kind);
+    WriteFile("Cannot generate the album into");
 }
 
-void TAlbum::WriteFile(files::DocumentKind kind)
+void TAlbum::WriteFile(std::string_view refusal)
 {
-    IniDocument ini = IniDocument::Open(FFileName, kind);
+    if (FFileKind == files::DocumentKind::Site) {
+        // One handle on the album folder for the read and the write, so that
+        // what takes the folder's name in between is not met as a failing
+        // open but is never written into either.
+        const std::string name = files::ExtractFileName(FFileName);
+        const std::string folderPath = FFileName.substr(0, FFileName.size() - name.size());
+        const files::Folder folder = files::OpenOwnFolder(folderPath.empty() ? "." : folderPath);
+        RefuseNoSiteFolder(folder, refusal, true, true);
+        IniDocument ini =
+            IniDocument::FromText(files::ReadSiteDocument(folder, name).value_or(std::string()), FFileName);
+        WriteEntries(ini);
+        ini.UpdateFile(folder, name);
+    } else {
+        IniDocument ini = IniDocument::Open(FFileName);
+        WriteEntries(ini);
+        ini.UpdateFile();
+    }
+    // Only now is the album on disk: a failure above leaves the flag as it
+    // was, so an unsaved album still asks before it is closed.
+    FSaved = true;
+}
 
+void TAlbum::WriteEntries(IniDocument& ini) const
+{
     ini.WriteInteger(kSettings, "PageColor", FPageColor);
     ini.WriteInteger(kSettings, "TextColor", FTextColor);
     ini.WriteInteger(kSettings, "LinkColor", FLinkColor);
@@ -177,11 +201,6 @@ void TAlbum::WriteFile(files::DocumentKind kind)
         WriteCaption(ini, i, photo.GetCaption());
         ini.WriteString(kTitles, Numbered("Title", i), photo.GetTitle());
     }
-
-    ini.UpdateFile();
-    // Only now is the album on disk: a failure above leaves the flag as it
-    // was, so an unsaved album still asks before it is closed.
-    FSaved = true;
 }
 
 void TAlbum::Load()
