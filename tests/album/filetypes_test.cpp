@@ -653,10 +653,12 @@ TEST(SiteFolders, AFolderSwappedForALinkWhileAQuestionIsOpenTakesNothingOutside)
             site.album->GenerateIndex(site.settings);
 
             // Where the link leads: files under the site's names, which must
-            // keep their bytes, and no new ones.
+            // keep their bytes, and no new ones, and one under the name a
+            // killed run leaves, which the sweep must not take.
             const fs::path elsewhere = dir.Path() / "elsewhere";
             fs::create_directories(elsewhere);
-            for (const char* name : {"photo1.jpg", "thumb1.jpg", "photo1.html", "index.html", "main.css"})
+            for (const char* name : {"photo1.jpg", "thumb1.jpg", "photo1.html", "index.html", "main.css",
+                                     ".zendrik-0123abcd.tmp"})
                 WriteOldFile(elsewhere / name, "victim");
             const auto before = Snapshot(elsewhere);
             const fs::path swapped = c.photoFolder ? site.AlbumFolder() / "photos" : site.AlbumFolder();
