@@ -285,9 +285,12 @@ void WriteOldFile(const fs::path& path, const std::string& bytes)
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-// The album's copy in its folder is part of the site: whatever stands in its
-// place is replaced by the album's own text, and nothing it leads to is read,
-// merged, waited for or changed.
+// The album's copy in its folder is part of the site, from the run's save of
+// it to every later save until the album's file name changes (a planted link
+// or second name at its name would otherwise send the user's next save into
+// anyone's album file): whatever stands in its place is replaced by the
+// album's own text, and nothing it leads to, or shares its bytes with, is
+// read, merged, waited for or changed.
 TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingThroughIt)
 {
     album.SaveToFile(dir.File("fresh.alb"));
@@ -305,24 +308,47 @@ TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingTh
         {"a hard link to a file elsewhere",
          [&](const fs::path& place) { fs::create_hard_link(elsewhere / "notes.txt", place); }},
     };
+    // Planted before the run saves the copy, or after it and before the
+    // main window's next Save.
+    struct Save {
+        const char* when;
+        std::function<void(const fs::path& copy, const Planted& planted)> prepare;
+        std::function<void(const fs::path& copy)> save;
+    };
+    const Save saves[] = {
+        {"the run's save", [](const fs::path& copy, const Planted& planted) { planted.plant(copy); },
+         [&](const fs::path& copy) { album.SaveToFile(copy.string(), files::DocumentKind::Site); }},
+        {"a later save",
+         [&](const fs::path& copy, const Planted& planted) {
+             album.SaveToFile(copy.string(), files::DocumentKind::Site);
+             fs::remove(copy);
+             planted.plant(copy);
+             album.SetSaved(false);
+         },
+         [&](const fs::path&) { album.Save(); }},
+    };
     const auto before = Snapshot(elsewhere);
     int run = 0;
-    for (const Planted& planted : plants) {
-        SCOPED_TRACE(planted.what);
-        const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
-        fs::create_directories(albumFolder);
-        const fs::path copy = albumFolder / "Trip.alb";
-        planted.plant(copy);
+    for (const Save& save : saves) {
+        for (const Planted& planted : plants) {
+            SCOPED_TRACE(std::string(save.when) + ", " + planted.what);
+            const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
+            fs::create_directories(albumFolder);
+            const fs::path copy = albumFolder / "Trip.alb";
+            save.prepare(copy, planted);
 
-        std::string result = RunInChild([&] {
-            const Deadline deadline(5);
-            const MemoryGrowthLimit memory(256 << 20);
-            return ErrorOf([&] { album.SaveToFile(copy.string(), files::DocumentKind::Site); });
-        });
-        EXPECT_EQ(result, "none");
-        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
-        EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
-        EXPECT_EQ(Snapshot(elsewhere), before);
+            std::string result = RunInChild([&] {
+                const Deadline deadline(5);
+                const MemoryGrowthLimit memory(256 << 20);
+                const std::string error = ErrorOf([&] { save.save(copy); });
+                return error + (album.GetSaved() ? " (saved)" : " (unsaved)");
+            });
+            EXPECT_EQ(result, "none (saved)");
+            EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+            EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
+            EXPECT_EQ(Snapshot(elsewhere), before);
+            EXPECT_EQ(FileNames(albumFolder), std::set<std::string>{"Trip.alb"}) << "nothing is left behind";
+        }
     }
 }
 
@@ -358,53 +384,6 @@ TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
     EXPECT_EQ(ErrorOf([&] { album.SaveToFile(copy, files::DocumentKind::Site); }),
               "Cannot create file \"" + copy + "\". Is a directory");
     EXPECT_FALSE(album.GetSaved());
-}
-
-// After a run, the album's file is the copy in the album folder, which anyone
-// who can write into the site's folder may replace. Each later save keeps the
-// run's rules: whatever stands at the copy's name is replaced by the album's
-// own text, and nothing it leads to, or shares its bytes with, is read,
-// merged, waited for or changed.
-TEST_F(GeneratedFiles, LaterSavesOfTheAlbumCopyKeepTheRunsRules)
-{
-    album.SaveToFile(dir.File("fresh.alb"));
-    const std::string expected = dir.Read("fresh.alb");
-
-    const fs::path elsewhere = dir.Path() / "elsewhere";
-    fs::create_directory(elsewhere);
-    WriteOldFile(elsewhere / "other.alb", "[Settings]\r\n");
-    const Planted plants[] = {
-        {"a link to another album", [&](const fs::path& place) { fs::create_symlink(elsewhere / "other.alb", place); }},
-        {"a relative link", [](const fs::path& place) { fs::create_symlink("../../elsewhere/other.alb", place); }},
-        {"a hard link to another album",
-         [&](const fs::path& place) { fs::create_hard_link(elsewhere / "other.alb", place); }},
-        {"a pipe", PlantPipe},
-        {"a link to an endless device", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); }},
-    };
-    const auto before = Snapshot(elsewhere);
-    int run = 0;
-    for (const Planted& planted : plants) {
-        SCOPED_TRACE(planted.what);
-        const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
-        fs::create_directories(albumFolder);
-        const fs::path copy = albumFolder / "Trip.alb";
-        album.SaveToFile(copy.string(), files::DocumentKind::Site);
-        fs::remove(copy);
-        planted.plant(copy);
-        album.SetSaved(false);
-
-        std::string result = RunInChild([&] {
-            const Deadline deadline(5);
-            const MemoryGrowthLimit memory(256 << 20);
-            const std::string error = ErrorOf([&] { album.Save(); });
-            return error + (album.GetSaved() ? " (saved)" : " (unsaved)");
-        });
-        EXPECT_EQ(result, "none (saved)");
-        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
-        EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
-        EXPECT_EQ(Snapshot(elsewhere), before);
-        EXPECT_EQ(FileNames(albumFolder), std::set<std::string>{"Trip.alb"}) << "nothing is left behind";
-    }
 }
 
 // The album folder itself swapped for a link or a file after the run: a later
