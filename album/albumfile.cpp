@@ -115,6 +115,19 @@ std::size_t PhotoEntryCount(const IniDocument& ini)
            ini.CountNumberedKeys(kTitles, "Title");
 }
 
+// The album folder that holds the site's copy of the album (`name` ends
+// `path`), opened as the program's own and refused, saying what stands
+// there, where a link or anything else has taken its place. The copy's read
+// and write both go through this one handle, so what takes the folder's
+// name in between is never written into, nor met as a failing open.
+files::Folder OpenCopyFolder(const std::string& path, const std::string& name, std::string_view refusal)
+{
+    const std::string folderPath = path.substr(0, path.size() - name.size());
+    files::Folder folder = files::OpenOwnFolder(folderPath.empty() ? "." : folderPath);
+    RefuseNoSiteFolder(folder, refusal, true, true);
+    return folder;
+}
+
 } // namespace
 
 bool IsOtherThanAlbumFile(const std::string& path)
@@ -140,7 +153,8 @@ void TAlbum::Save()
     WriteFile("Cannot save the album into");
 }
 
-// Only a run names the site's copy; its refusal reads as the run's others.
+// Only Finish names the site's copy, so a refusal of its folder reads as the
+// run's other refusals do.
 void TAlbum::SaveToFile(const std::string& fileName, files::DocumentKind kind)
 {
     SetFileName(fileName, kind);
@@ -150,13 +164,8 @@ void TAlbum::SaveToFile(const std::string& fileName, files::DocumentKind kind)
 void TAlbum::WriteFile(std::string_view refusal)
 {
     if (FFileKind == files::DocumentKind::Site) {
-        // One handle on the album folder for the read and the write, so that
-        // what takes the folder's name in between is not met as a failing
-        // open but is never written into either.
         const std::string name = files::ExtractFileName(FFileName);
-        const std::string folderPath = FFileName.substr(0, FFileName.size() - name.size());
-        const files::Folder folder = files::OpenOwnFolder(folderPath.empty() ? "." : folderPath);
-        RefuseNoSiteFolder(folder, refusal, true, true);
+        const files::Folder folder = OpenCopyFolder(FFileName, name, refusal);
         IniDocument ini =
             IniDocument::FromText(files::ReadSiteDocument(folder, name).value_or(std::string()), FFileName);
         WriteEntries(ini);
