@@ -830,6 +830,8 @@ protected:
         };
         QTimer::singleShot(0, run);
         Trigger("itmGenerate");
+        // The released wizard goes now, as the main loop would free it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(done);
         ASSERT_EQ(window->Album().GetFileName(), Copy());
         ASSERT_TRUE(window->Album().GetSaved());
