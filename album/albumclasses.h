@@ -20,6 +20,7 @@
 namespace zendrik {
 
 class RegistryKey;
+class IniDocument;
 class TGlobalSettings;
 class PhotoPreparer;
 struct ImageJob;
@@ -184,7 +185,16 @@ public:
     std::string GetHomeURL() const { return FHomeURL; }
     void SetHomeURL(const std::string& value) { FHomeURL = value; Changed(); }
     std::string GetFileName() const { return FFileName; }
-    void SetFileName(const std::string& value) { FFileName = value; }
+    // A new file name is the user's document unless `kind` says it is the
+    // site's copy of the album; either way the name's rules hold until the
+    // name is set again.
+    void SetFileName(const std::string& value, files::DocumentKind kind = files::DocumentKind::User)
+    {
+        FFileName = value;
+        FFileKind = kind;
+    }
+    // Whose rules the album's file follows (see Save).
+    files::DocumentKind GetFileKind() const { return FFileKind; }
     bool GetSaved() const { return FSaved; }
     void SetSaved(bool value) { FSaved = value; }
 
@@ -208,13 +218,18 @@ public:
     void CheckSiteFolders() const;
 
     // The album file at GetFileName(). Errors of the file layer propagate;
-    // the saved flag becomes true only when the file was written. Save keeps
-    // the file as the user's own document: a link there stays a link.
+    // the saved flag becomes true only when the file was written. A file of
+    // the user's own is saved as the user's document: a link there stays a
+    // link. The copy a run saves into the album folder is a site document,
+    // and stays one until the file name is set again: its folder is opened
+    // as the program's own, a link or anything else in the folder's place
+    // refused with an AlbumError that says what stands there; the copy is
+    // written in its name's own place, whatever stands there, and the file
+    // it names is read and merged only when it is a regular file there with
+    // no other name.
     void Save();
-    // Makes fileName the album's file name and saves it there. The copy a
-    // run saves into the album folder is a site document: it is written in
-    // the name's own place, whatever stands there, and the file it names is
-    // read and merged only when it is a regular file there.
+    // Makes fileName the album's file name, of the kind given, and saves it
+    // there.
     void SaveToFile(const std::string& fileName,
                     files::DocumentKind kind = files::DocumentKind::User);
     void Load();
@@ -254,7 +269,8 @@ public:
 
 private:
     void Changed() { FSaved = false; }
-    void WriteFile(files::DocumentKind kind);
+    void WriteFile(std::string_view refusal);
+    void WriteEntries(IniDocument& ini) const;
     std::string PhotoFolderPath() const;
     void WriteStylesheet(const TGlobalSettings& settings, const files::Folder& albumFolder) const;
     ImageJob JobFor(const TPhotograph& photo) const;
@@ -264,6 +280,7 @@ private:
     std::string FTitle;
     std::string FFolderName;
     std::string FFileName;
+    files::DocumentKind FFileKind = files::DocumentKind::User;
     std::string FSchemeName = "Default";
     TColor FBorderColor = 0;
     TColor FPageColor = 0xFFFFFF;

@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "inifile.h"
+#include "sitefolders.h"
 
 namespace zendrik {
 
@@ -114,6 +115,19 @@ std::size_t PhotoEntryCount(const IniDocument& ini)
            ini.CountNumberedKeys(kTitles, "Title");
 }
 
+// The album folder that holds the site's copy of the album (`name` ends
+// `path`), opened as the program's own and refused, saying what stands
+// there, where a link or anything else has taken its place. The copy's read
+// and write both go through this one handle, so what takes the folder's
+// name in between is never written into, nor met as a failing open.
+files::Folder OpenCopyFolder(const std::string& path, const std::string& name, std::string_view refusal)
+{
+    const std::string folderPath = path.substr(0, path.size() - name.size());
+    files::Folder folder = files::OpenOwnFolder(folderPath.empty() ? "." : folderPath);
+    RefuseNoSiteFolder(folder, refusal, true, true);
+    return folder;
+}
+
 } // namespace
 
 bool IsOtherThanAlbumFile(const std::string& path)
@@ -136,19 +150,38 @@ bool IsOtherThanAlbumFile(const std::string& path)
 
 void TAlbum::Save()
 {
-    WriteFile(files::DocumentKind::User);
+    WriteFile("Cannot save the album into");
 }
 
+// Only Finish names the site's copy, so a refusal of its folder reads as the
+// run's other refusals do.
 void TAlbum::SaveToFile(const std::string& fileName, files::DocumentKind kind)
 {
-    SetFileName(fileName);
-    WriteFile(kind);
+    SetFileName(fileName, kind);
+    WriteFile("Cannot generate the album into");
 }
 
-void TAlbum::WriteFile(files::DocumentKind kind)
+void TAlbum::WriteFile(std::string_view refusal)
 {
-    IniDocument ini = IniDocument::Open(FFileName, kind);
+    if (FFileKind == files::DocumentKind::Site) {
+        const std::string name = files::ExtractFileName(FFileName);
+        const files::Folder folder = OpenCopyFolder(FFileName, name, refusal);
+        IniDocument ini =
+            IniDocument::FromText(files::ReadSiteDocument(folder, name).value_or(std::string()), FFileName);
+        WriteEntries(ini);
+        ini.UpdateFile(folder, name);
+    } else {
+        IniDocument ini = IniDocument::Open(FFileName);
+        WriteEntries(ini);
+        ini.UpdateFile();
+    }
+    // Only now is the album on disk: a failure above leaves the flag as it
+    // was, so an unsaved album still asks before it is closed.
+    FSaved = true;
+}
 
+void TAlbum::WriteEntries(IniDocument& ini) const
+{
     ini.WriteInteger(kSettings, "PageColor", FPageColor);
     ini.WriteInteger(kSettings, "TextColor", FTextColor);
     ini.WriteInteger(kSettings, "LinkColor", FLinkColor);
@@ -177,11 +210,6 @@ void TAlbum::WriteFile(files::DocumentKind kind)
         WriteCaption(ini, i, photo.GetCaption());
         ini.WriteString(kTitles, Numbered("Title", i), photo.GetTitle());
     }
-
-    ini.UpdateFile();
-    // Only now is the album on disk: a failure above leaves the flag as it
-    // was, so an unsaved album still asks before it is closed.
-    FSaved = true;
 }
 
 void TAlbum::Load()

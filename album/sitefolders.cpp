@@ -24,6 +24,19 @@ std::vector<std::string> Levels(const std::string& name)
 
 } // namespace
 
+// A link in a folder's place would send the files wherever it leads, outside
+// the site; anything else could take no file.
+void RefuseNoSiteFolder(const files::Folder& folder, std::string_view doing, bool links, bool others)
+{
+    const files::EntryType found = folder.Found();
+    if (found == files::EntryType::Link && links)
+        throw AlbumError(std::string(doing) + " \"" + folder.Path()
+                         + "\": it is a symbolic link, and the album folder and its photo folder must be "
+                           "real folders.");
+    if (found == files::EntryType::Other && others)
+        throw AlbumError(std::string(doing) + " \"" + folder.Path() + "\": it is not a folder.");
+}
+
 SiteFolders::SiteFolders(const TAlbum& album, Use use, OverwritePrompt* prompt)
     : FAlbumPath(album.GetAlbumDirectory()), FPhotoDirectory(album.GetPhotoDirectory()), FUse(use), FPrompt(prompt)
 {
@@ -72,17 +85,9 @@ files::Folder SiteFolders::OpenLevel(const files::Folder& parent, const std::str
     return folder;
 }
 
-// A link in a folder's place would send the files wherever it leads, outside
-// the site; anything else could take no file.
 void SiteFolders::Check(const files::Folder& folder) const
 {
-    const files::EntryType found = folder.Found();
-    if (found == files::EntryType::Link && FUse.refuseLinks)
-        throw AlbumError("Cannot generate the album into \"" + folder.Path()
-                         + "\": it is a symbolic link, and the album folder and its photo folder must be "
-                           "real folders.");
-    if (found == files::EntryType::Other && FUse.refuseOthers)
-        throw AlbumError("Cannot generate the album into \"" + folder.Path() + "\": it is not a folder.");
+    RefuseNoSiteFolder(folder, "Cannot generate the album into", FUse.refuseLinks, FUse.refuseOthers);
 }
 
 } // namespace zendrik

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The album folder and its photo folder held open for one step of a run:
 // everything the step writes goes into the folders it opened, even when a
@@ -13,6 +14,12 @@
 // after every answer they are opened, and looked at, again.
 
 namespace zendrik {
+
+// Throws AlbumError when something the program refuses to write through
+// stands in a site folder's place, saying what: a link (when `links`), or
+// anything else that is no folder (when `others`). `doing` leads the text:
+// Cannot generate the album into "/srv/Trip": it is not a folder.
+void RefuseNoSiteFolder(const files::Folder& folder, std::string_view doing, bool links, bool others);
 
 class SiteFolders : public OverwritePrompt {
 public:

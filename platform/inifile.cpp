@@ -153,13 +153,8 @@ std::optional<int32_t> ParseInteger(std::string_view text, bool allowBareX)
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-IniDocument IniDocument::Open(const std::string& path, files::DocumentKind kind)
+IniDocument IniDocument::Open(const std::string& path)
 {
-    if (kind == files::DocumentKind::Site) {
-        IniDocument document = FromText(files::ReadSiteDocument(path).value_or(std::string()), path);
-        document.FKind = kind;
-        return document;
-    }
     if (!files::FileExists(path))
         return FromText({}, path);
     return FromText(files::ReadWholeFile(path), path);
@@ -616,10 +611,13 @@ std::string IniDocument::ToText() const
 void IniDocument::UpdateFile() const
 {
     files::CheckDocumentSize(FPath, TextSize());
-    if (FKind == files::DocumentKind::Site)
-        files::WriteSiteDocument(FPath, ToText());
-    else
-        files::ReplaceFile(FPath, ToText());
+    files::ReplaceFile(FPath, ToText());
+}
+
+void IniDocument::UpdateFile(const files::Folder& folder, std::string_view name) const
+{
+    files::CheckDocumentSize(FPath, TextSize());
+    files::WriteSiteDocument(folder, name, ToText());
 }
 
 } // namespace zendrik

@@ -41,12 +41,8 @@ public:
     IniDocument() = default;
 
     // Reads the file at `path` when one exists (a FileError when it exists but
-    // cannot be read); a missing file gives an empty document. The kind says
-    // how the file is read here and written by UpdateFile: a site's document
-    // reads only a regular file standing at the path itself, and starts empty
-    // where anything else stands, which UpdateFile then replaces.
-    static IniDocument Open(const std::string& path,
-                            files::DocumentKind kind = files::DocumentKind::User);
+    // cannot be read); a missing file gives an empty document.
+    static IniDocument Open(const std::string& path);
 
     // A document filled from text, by the reading rules.
     static IniDocument FromText(std::string_view text, std::string path = {});
@@ -67,9 +63,13 @@ public:
     std::string ToText() const;
 
     // Writes ToText() to the document's path, creating or replacing the file
-    // by the rules of the kind it was opened as (FileError on failure). A
+    // as the user's document (files::ReplaceFile; FileError on failure). A
     // text larger than Open reads is refused before the file is touched.
     void UpdateFile() const;
+    // The same for a document the site keeps: written as the site document
+    // `name` in the open folder (files::WriteSiteDocument), the folder its
+    // older text was read from.
+    void UpdateFile(const files::Folder& folder, std::string_view name) const;
 
     const std::string& Path() const { return FPath; }
 
@@ -168,7 +168,6 @@ private:
     std::uint64_t TextSize() const;
 
     std::string FPath;
-    files::DocumentKind FKind = files::DocumentKind::User;
     std::string FText;
     std::vector<Section> FSections;
     NameIndex FSectionIndex;

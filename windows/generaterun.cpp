@@ -78,7 +78,8 @@ void TfrmGenerate::btnFinishClick()
     }
     if (!ForceDirectories(folder))
         throw std::runtime_error("Could not create directory");
-    // The copy is part of the site; it becomes the album's file all the same.
+    // The copy is part of the site; it becomes the album's file all the same,
+    // and the main window's later saves of it keep the site's rules.
     FAlbum->SaveToFile(folder + files::PathDelimiter + FAlbum->GetFolderName() + ".alb",
                        files::DocumentKind::Site);
 

@@ -624,12 +624,13 @@ void TfrmZendrik::OpenAlbum(const std::string& FileName)
 
     // A file that cannot be read leaves the album as it was, under its old
     // name, and the list shows it again.
-    std::string previousFileName = FAlbum->GetFileName();
+    const std::string previousFileName = FAlbum->GetFileName();
+    const files::DocumentKind previousKind = FAlbum->GetFileKind();
     FAlbum->SetFileName(FileName);
     try {
         FAlbum->Load();
     } catch (...) {
-        FAlbum->SetFileName(previousFileName);
+        FAlbum->SetFileName(previousFileName, previousKind);
         ShowAlbumPhotos();
         throw;
     }
@@ -655,8 +656,11 @@ void TfrmZendrik::itmSaveClick()
 {
     // An album opened from a photo or any other file that is no album file
     // must never be written over it: such a file is saved under a new name.
+    // The site's copy is the program's own, and nothing that stands at its
+    // name is read here: the save replaces it as the run would.
     const std::string fileName = FAlbum->GetFileName();
-    if (IsBlank(fileName) || IsOtherThanAlbumFile(fileName))
+    if (IsBlank(fileName)
+        || (FAlbum->GetFileKind() == files::DocumentKind::User && IsOtherThanAlbumFile(fileName)))
         itmSaveAsClick();
     else
         FAlbum->Save();

@@ -285,9 +285,12 @@ void WriteOldFile(const fs::path& path, const std::string& bytes)
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
-// The album's copy in its folder is part of the site: whatever stands in its
-// place is replaced by the album's own text, and nothing it leads to is read,
-// merged, waited for or changed.
+// The album's copy in its folder is part of the site, from the run's save of
+// it to every later save until the album's file name changes (a planted link
+// or second name at its name would otherwise send the user's next save into
+// anyone's album file): whatever stands in its place is replaced by the
+// album's own text, and nothing it leads to, or shares its bytes with, is
+// read, merged, waited for or changed.
 TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingThroughIt)
 {
     album.SaveToFile(dir.File("fresh.alb"));
@@ -305,30 +308,53 @@ TEST_F(GeneratedFiles, TheAlbumCopyReplacesWhatStandsInItsPlaceAndReadsNothingTh
         {"a hard link to a file elsewhere",
          [&](const fs::path& place) { fs::create_hard_link(elsewhere / "notes.txt", place); }},
     };
+    // Planted before the run saves the copy, or after it and before the
+    // main window's next Save.
+    struct Save {
+        const char* when;
+        std::function<void(const fs::path& copy, const Planted& planted)> prepare;
+        std::function<void(const fs::path& copy)> save;
+    };
+    const Save saves[] = {
+        {"the run's save", [](const fs::path& copy, const Planted& planted) { planted.plant(copy); },
+         [&](const fs::path& copy) { album.SaveToFile(copy.string(), files::DocumentKind::Site); }},
+        {"a later save",
+         [&](const fs::path& copy, const Planted& planted) {
+             album.SaveToFile(copy.string(), files::DocumentKind::Site);
+             fs::remove(copy);
+             planted.plant(copy);
+             album.SetSaved(false);
+         },
+         [&](const fs::path&) { album.Save(); }},
+    };
     const auto before = Snapshot(elsewhere);
     int run = 0;
-    for (const Planted& planted : plants) {
-        SCOPED_TRACE(planted.what);
-        const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
-        fs::create_directories(albumFolder);
-        const fs::path copy = albumFolder / "Trip.alb";
-        planted.plant(copy);
+    for (const Save& save : saves) {
+        for (const Planted& planted : plants) {
+            SCOPED_TRACE(std::string(save.when) + ", " + planted.what);
+            const fs::path albumFolder = dir.Path() / ("run" + std::to_string(++run)) / "Trip";
+            fs::create_directories(albumFolder);
+            const fs::path copy = albumFolder / "Trip.alb";
+            save.prepare(copy, planted);
 
-        std::string result = RunInChild([&] {
-            const Deadline deadline(5);
-            const MemoryGrowthLimit memory(256 << 20);
-            return ErrorOf([&] { album.SaveToFile(copy.string(), files::DocumentKind::Site); });
-        });
-        EXPECT_EQ(result, "none");
-        EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
-        EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
-        EXPECT_EQ(Snapshot(elsewhere), before);
+            std::string result = RunInChild([&] {
+                const Deadline deadline(5);
+                const MemoryGrowthLimit memory(256 << 20);
+                const std::string error = ErrorOf([&] { save.save(copy); });
+                return error + (album.GetSaved() ? " (saved)" : " (unsaved)");
+            });
+            EXPECT_EQ(result, "none (saved)");
+            EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+            EXPECT_EQ(files::ReadWholeFile(copy.string()), expected);
+            EXPECT_EQ(Snapshot(elsewhere), before);
+            EXPECT_EQ(FileNames(albumFolder), std::set<std::string>{"Trip.alb"}) << "nothing is left behind";
+        }
     }
 }
 
 // An older copy that is a regular file is read and merged as any album file
-// is. The copy becomes the album's file; the user's later saves of it follow
-// the user's rules, so a link there then stays a link.
+// is. The copy becomes the album's file, and stays the site's: a later save
+// of it replaces a link planted there, and the file it led to keeps its bytes.
 TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
 {
     fs::create_directories(dir.Path() / "site" / "Trip");
@@ -347,8 +373,9 @@ TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
     dir.Write("mine.alb", "");
     fs::create_symlink(dir.File("mine.alb"), copy);
     album.Save();
-    EXPECT_TRUE(fs::is_symlink(copy));
-    EXPECT_NE(dir.Read("mine.alb").find("AlbumTitle=Trip\r\n"), std::string::npos);
+    EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+    EXPECT_NE(files::ReadWholeFile(copy).find("AlbumTitle=Trip\r\n"), std::string::npos);
+    EXPECT_EQ(dir.Read("mine.alb"), "");
 
     // A copy that cannot be written changes no saved flag.
     fs::remove(copy);
@@ -357,6 +384,85 @@ TEST_F(GeneratedFiles, AnOlderAlbumCopyIsMergedAndTheCopyBecomesTheAlbumsFile)
     EXPECT_EQ(ErrorOf([&] { album.SaveToFile(copy, files::DocumentKind::Site); }),
               "Cannot create file \"" + copy + "\". Is a directory");
     EXPECT_FALSE(album.GetSaved());
+}
+
+// The album folder itself swapped for a link or a file after the run: a later
+// save is refused, saying what stands there, and writes nothing anywhere.
+TEST_F(GeneratedFiles, ALaterSaveRefusesAnAlbumFolderThatIsNoLongerAFolder)
+{
+    const fs::path elsewhere = dir.Path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteOldFile(elsewhere / "Trip.alb", "[Settings]\r\n");
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& place)> plant;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a link to a folder elsewhere",
+         [&](const fs::path& place) { fs::create_directory_symlink(elsewhere, place); },
+         "it is a symbolic link, and the album folder and its photo folder must be real folders."},
+        {"a file", [](const fs::path& place) { std::ofstream(place) << "a file"; }, "it is not a folder."},
+    };
+    const auto before = Snapshot(elsewhere);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path albumFolder = dir.Path() / "site" / "Trip";
+        fs::remove_all(dir.Path() / "site");
+        fs::create_directories(albumFolder);
+        const std::string copy = (albumFolder / "Trip.alb").string();
+        album.SaveToFile(copy, files::DocumentKind::Site);
+        fs::rename(albumFolder, dir.Path() / "site" / "moved");
+        c.plant(albumFolder);
+        const auto moved = Snapshot(dir.Path() / "site" / "moved");
+        album.SetSaved(false);
+
+        EXPECT_EQ(ErrorOf([&] { album.Save(); }), "Cannot save the album into \"" + albumFolder.string() + "\": " + c.why);
+        EXPECT_FALSE(album.GetSaved());
+        EXPECT_EQ(album.GetFileName(), copy);
+        EXPECT_EQ(Snapshot(elsewhere), before);
+        EXPECT_EQ(Snapshot(dir.Path() / "site" / "moved"), moved);
+    }
+}
+
+// The copy's rules end when the album's file name changes: a link the user
+// made to an album file of theirs, chosen by Save As or Open, is saved
+// through as any of the user's documents, and stays a link.
+TEST_F(GeneratedFiles, TheCopysRulesEndWhenTheAlbumsFileNameChanges)
+{
+    struct Case {
+        const char* how;
+        std::function<void(TAlbum& album, const std::string& link)> name;
+    };
+    const Case cases[] = {
+        {"save as", [](TAlbum& album, const std::string& link) { album.SaveToFile(link); }},
+        {"open",
+         [](TAlbum& album, const std::string& link) {
+             album.SetFileName(link);
+             album.Load();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(dir.Path() / "site");
+        fs::create_directories(dir.Path() / "site" / "Trip");
+        album.SaveToFile(dir.File("site/Trip/Trip.alb"), files::DocumentKind::Site);
+        ASSERT_EQ(album.GetFileKind(), files::DocumentKind::Site);
+        fs::create_directories(dir.Path() / "albums");
+        dir.Write("albums/mine.alb", "[Settings]\r\nAlbumTitle=Mine\r\n\r\n[Notes]\r\nKept=yes\r\n");
+        const std::string link = dir.File("mine.alb");
+        fs::remove(link);
+        fs::create_symlink("albums/mine.alb", link);
+
+        c.name(album, link);
+        EXPECT_EQ(album.GetFileKind(), files::DocumentKind::User);
+        album.SetTitle("Trip");
+        album.Save();
+        EXPECT_TRUE(fs::is_symlink(link));
+        const std::string saved = dir.Read("albums/mine.alb");
+        EXPECT_NE(saved.find("AlbumTitle=Trip\r\n"), std::string::npos);
+        EXPECT_NE(saved.find("[Notes]\r\nKept=yes\r\n"), std::string::npos);
+    }
 }
 
 // ------------------------------------------------------ the site's folders
@@ -526,10 +632,12 @@ TEST(SiteFolders, AFolderSwappedForALinkWhileAQuestionIsOpenTakesNothingOutside)
             site.album->GenerateIndex(site.settings);
 
             // Where the link leads: files under the site's names, which must
-            // keep their bytes, and no new ones.
+            // keep their bytes, and no new ones, and one under the name a
+            // killed run leaves, which the sweep must not take.
             const fs::path elsewhere = dir.Path() / "elsewhere";
             fs::create_directories(elsewhere);
-            for (const char* name : {"photo1.jpg", "thumb1.jpg", "photo1.html", "index.html", "main.css"})
+            for (const char* name : {"photo1.jpg", "thumb1.jpg", "photo1.html", "index.html", "main.css",
+                                     ".zendrik-0123abcd.tmp"})
                 WriteOldFile(elsewhere / name, "victim");
             const auto before = Snapshot(elsewhere);
             const fs::path swapped = c.photoFolder ? site.AlbumFolder() / "photos" : site.AlbumFolder();
@@ -547,8 +655,10 @@ TEST(SiteFolders, AFolderSwappedForALinkWhileAQuestionIsOpenTakesNothingOutside)
 }
 
 // Finish asks before it saves the album copy; when the album folder has
-// become a link meanwhile, the look after the answer refuses it, and even a
-// save that comes after that look reads and writes nothing where it leads.
+// become a link meanwhile, the look after the answer refuses it. A link or a
+// file that takes the folder's place after that look, just before the copy
+// is saved, is refused as clearly: the save says what stands there, and
+// reads and writes nothing where a link leads.
 TEST(SiteFolders, AnAlbumFolderThatBecameALinkKeepsTheAlbumCopyOutOfItsTarget)
 {
     TempDir dir;
@@ -563,8 +673,15 @@ TEST(SiteFolders, AnAlbumFolderThatBecameALinkKeepsTheAlbumCopyOutOfItsTarget)
 
     EXPECT_EQ(ErrorOf([&] { site.album->CheckSiteFolders(); }), Refusal(site.AlbumFolder(), kIsALink));
     const std::string copy = (site.AlbumFolder() / "Trip.alb").string();
-    EXPECT_NE(ErrorOf([&] { site.album->SaveToFile(copy, files::DocumentKind::Site); }), "none");
+    EXPECT_EQ(ErrorOf([&] { site.album->SaveToFile(copy, files::DocumentKind::Site); }),
+              Refusal(site.AlbumFolder(), kIsALink));
     EXPECT_EQ(Snapshot(victim), before);
+
+    fs::remove(site.AlbumFolder());
+    std::ofstream(site.AlbumFolder()) << "a file";
+    EXPECT_EQ(ErrorOf([&] { site.album->SaveToFile(copy, files::DocumentKind::Site); }),
+              Refusal(site.AlbumFolder(), kNotAFolder));
+    EXPECT_EQ(files::ReadWholeFile(site.AlbumFolder().string()), "a file");
 }
 
 // The sweep after a run removes what killed runs left in the site's own

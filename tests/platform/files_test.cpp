@@ -1076,7 +1076,8 @@ TEST(Folders, WritesGoIntoTheFolderThatWasOpenedWhateverTakesItsName)
                   0u)
             << error.what();
     }
-    EXPECT_FALSE(files::FileExists(linked, ".zendrik-0123abcd.tmp"));
+    // The sweep through it takes nothing from where the link leads.
+    files::RemoveStaleTempFiles(linked);
     EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), std::set<std::string>{".zendrik-0123abcd.tmp"});
 }
 

@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 
 using namespace zendrik;
@@ -788,4 +790,184 @@ TEST_F(GenerateCommandTest, OpensTheWizardOnTheAlbumModallyAndFreesItAfterwards)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
     EXPECT_TRUE(std::filesystem::exists(programDir.Path() / "schemes.ini"));
+}
+
+// After a run, the album's file is its copy in the album folder, which anyone
+// who can write into the site's folder may replace. The main window's Save
+// keeps the run's rules for it until the album's file name changes.
+class AlbumCopyTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Start();
+    }
+
+    std::string AlbumFolder() const { return dir.File("site/Trip"); }
+    std::string Copy() const { return AlbumFolder() + "/Trip.alb"; }
+
+    // An album of one photo generated through File > Generate Album...:
+    // Finish, every step of the run, and the wizard closed from its Done
+    // page.
+    void Generate()
+    {
+        AddPhotos({"a.jpg"});
+        window->Album().SetTitle("Trip");
+        std::filesystem::create_directories(dir.Path() / "site");
+        window->Album().SetOutputDirectory(dir.File("site"));
+        bool done = false;
+        std::function<void()> run = [&] {
+            auto* wizard = qobject_cast<TfrmGenerate*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                QTimer::singleShot(10, run);
+                return;
+            }
+            wizard->btnFinish->click();
+            while (wizard->timGenerate->isActive())
+                wizard->timGenerateTimer();
+            done = wizard->PageIndex() == 5;
+            wizard->close();
+        };
+        QTimer::singleShot(0, run);
+        Trigger("itmGenerate");
+        // The released wizard goes now, as the main loop would free it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(done);
+        ASSERT_EQ(window->Album().GetFileName(), Copy());
+        ASSERT_TRUE(window->Album().GetSaved());
+    }
+
+    // An album file elsewhere, last changed an hour ago.
+    std::string OtherAlbum()
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(dir.Path() / "elsewhere");
+        dir.Write("elsewhere/other.alb", "[Settings]\r\n");
+        fs::last_write_time(dir.File("elsewhere/other.alb"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return dir.File("elsewhere/other.alb");
+    }
+};
+
+TEST_F(AlbumCopyTest, SaveReplacesALinkOrSecondNamePlantedAtTheCopysName)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& other, const std::string& place)> plant;
+    };
+    const Case cases[] = {
+        {"a link to another album", [](const std::string& other, const std::string& place) { fs::create_symlink(other, place); }},
+        {"a second name of another album",
+         [](const std::string& other, const std::string& place) { fs::create_hard_link(other, place); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.Path() / "site");
+        Start();
+        Generate();
+        const std::string other = OtherAlbum();
+        const auto changed = fs::last_write_time(other);
+        fs::remove(Copy());
+        c.plant(other, Copy());
+
+        AddPhotos({"b.jpg"});
+        dialogs.shown.clear();
+        dialogs.fileDialogs.clear();
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_TRUE(dialogs.fileDialogs.empty()) << "saved without asking for a name";
+        EXPECT_EQ(dir.Read("elsewhere/other.alb"), "[Settings]\r\n");
+        EXPECT_EQ(fs::last_write_time(other), changed);
+        EXPECT_EQ(fs::symlink_status(Copy()).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::hard_link_count(Copy()), 1u);
+        EXPECT_NE(dir.Read("site/Trip/Trip.alb").find("b.jpg"), std::string::npos);
+        EXPECT_EQ(FileNames(AlbumFolder()), (std::set<std::string>{"Trip.alb", "index.html", "main.css", "photos"}));
+    }
+}
+
+// An album folder swapped for a link to another folder after the run: Save
+// says what stands there and writes nothing.
+TEST_F(AlbumCopyTest, SaveRefusesAnAlbumFolderSwappedForALinkSayingWhy)
+{
+    namespace fs = std::filesystem;
+    ShowActive();
+    Generate();
+    const std::string other = OtherAlbum();
+    const auto changed = fs::last_write_time(other);
+    fs::rename(AlbumFolder(), dir.File("site/moved"));
+    fs::create_directory_symlink(dir.Path() / "elsewhere", AlbumFolder());
+    dir.Write("elsewhere/Trip.alb", "[Settings]\r\n");
+
+    AddPhotos({"b.jpg"});
+    QTest::mouseClick(Find<QToolButton>("btnSave"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].kind, "error");
+    EXPECT_EQ(dialogs.shown[0].text.toStdString(),
+              "Cannot save the album into \"" + AlbumFolder()
+                  + "\": it is a symbolic link, and the album folder and its photo folder must be real folders.");
+    EXPECT_FALSE(window->Album().GetSaved());
+    EXPECT_EQ(dir.Read("elsewhere/Trip.alb"), "[Settings]\r\n");
+    EXPECT_EQ(dir.Read("elsewhere/other.alb"), "[Settings]\r\n");
+    EXPECT_EQ(fs::last_write_time(other), changed);
+    EXPECT_EQ(FileNames(dir.Path() / "elsewhere"), (std::set<std::string>{"Trip.alb", "other.alb"}));
+}
+
+// Save As or Open gives the album a file of the user's: a link the user made
+// to an album of theirs is then saved through and stays a link. A failed
+// Open keeps the copy as the album's file, and its rules with it.
+TEST_F(AlbumCopyTest, TheCopysRulesLastUntilTheFileNameChanges)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* how;
+        std::function<void(const std::string& link)> name;
+    };
+    const Case cases[] = {
+        {"save as",
+         [&](const std::string& link) {
+             dialogs.fileNames.push_back(QString::fromStdString(link));
+             Trigger("itmSaveAs");
+         }},
+        {"open",
+         [&](const std::string& link) {
+             dialogs.fileNames.push_back(QString::fromStdString(link));
+             Trigger("itmOpen");
+             AddPhotos({"b.jpg"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove_all(dir.Path() / "site");
+        Start();
+        Generate();
+        fs::create_directories(dir.Path() / "albums");
+        dir.Write("albums/mine.alb", "[Settings]\r\nAlbumTitle=Mine\r\n\r\n[Notes]\r\nKept=yes\r\n");
+        const std::string link = dir.File("mine.alb");
+        fs::remove(link);
+        fs::create_symlink("albums/mine.alb", link);
+
+        c.name(link);
+        AddPhotos({"c.jpg"});
+        Trigger("itmSave");
+        EXPECT_TRUE(window->Album().GetSaved());
+        EXPECT_TRUE(fs::is_symlink(link));
+        const std::string saved = dir.Read("albums/mine.alb");
+        EXPECT_NE(saved.find("c.jpg"), std::string::npos);
+        EXPECT_NE(saved.find("[Notes]\r\nKept=yes\r\n"), std::string::npos);
+    }
+
+    fs::remove_all(dir.Path() / "site");
+    Start();
+    Generate();
+    ASSERT_EQ(::mkfifo(dir.File("pipe.alb").c_str(), 0600), 0);
+    dialogs.fileNames.push_back(QString::fromStdString(dir.File("pipe.alb")));
+    EXPECT_THROW(Trigger("itmOpen"), files::FileError);
+    EXPECT_EQ(window->Album().GetFileName(), Copy());
+    const std::string other = OtherAlbum();
+    fs::remove(Copy());
+    fs::create_symlink(other, Copy());
+    Trigger("itmSave");
+    EXPECT_EQ(dir.Read("elsewhere/other.alb"), "[Settings]\r\n");
+    EXPECT_EQ(fs::symlink_status(Copy()).type(), fs::file_type::regular);
 }
