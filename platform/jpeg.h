@@ -124,8 +124,12 @@ void DecodeRows(std::string_view data, RowSink& sink);
 // DecodeRows streaming from a file, which is read 64 KiB at a time and never
 // whole. Only a regular file is read: a folder, a device, a FIFO
 // or a socket is refused at once with files::FileError, as is a file that
-// cannot be opened. A file that goes on beyond MaxSourceBytes before its
-// image is complete is refused with a JpegError when it gets there.
+// cannot be opened. Refused with a JpegError when the decoder gets there: a
+// file that goes on beyond MaxSourceBytes before its image is complete, or
+// beyond kMaxMarkerBytes between the end of one scan's data and the next
+// scan; and a file whose data stops, before its image is complete, at a hole
+// that runs to its end (a sparse file's hole reads as zeros, which can never
+// end an image).
 void DecodeFileRows(const std::string& path, RowSink& sink);
 // The same with a lower limit than kMaxImageBytes, for a caller that must
 // finish every file quickly (a fuzzer on a loaded machine).
