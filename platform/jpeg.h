@@ -51,7 +51,9 @@ struct Header {
 // profile, split over at most 255 segments (16 MiB), and XMP with its
 // extended parts (a few MiB); EXIF takes one segment. A multi-picture file's
 // further images follow the first one's end, never its header. Reading this
-// much takes a fraction of a second.
+// much takes a fraction of a second. A file is read no further between the
+// end of one scan's data and the next scan either, where only tables and
+// the like belong.
 inline constexpr uint64_t kMaxMarkerBytes = uint64_t{64} << 20;
 
 // How many bytes of a JPEG source may be read: kMaxMarkerBytes while its
