@@ -6,6 +6,7 @@
 #include "images.h"
 #include "jpeg.h"
 #include "photolike.h"
+#include "processfigures.h"
 #include "registry.h"
 #include "scriptedprompt.h"
 #include "tempdir.h"
@@ -267,20 +268,6 @@ TEST_F(ImageStep, SourceOfHolesIsUnreadableAtOnce)
     EXPECT_EQ(SizeOf("photo2.jpg"), (ImageSize{300, 200}));
     EXPECT_EQ(SizeOf("thumb2.jpg"), (ImageSize{100, 67}));
 }
-
-namespace {
-
-// A figure from /proc/self/status, in bytes.
-uint64_t StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
-} // namespace
 
 // A source whose header claims a frame of gigabytes, followed by a hole that
 // runs to the end of a sparse file, is unreadable as soon as the decoder

@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "files.h"
 #include "libjpegfixture.h"
+#include "processfigures.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -903,26 +904,6 @@ TEST(JpegDecodeFile, SourceBeyondWhatItsImageCanNeedIsRefused)
 }
 
 namespace {
-
-// A figure from /proc/self/status, in bytes.
-uint64_t StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
-// The bytes the process has read from files so far.
-uint64_t BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    for (std::string line; std::getline(io, line);)
-        if (line.starts_with("rchar:"))
-            return std::stoull(line.substr(6));
-    return 0;
-}
 
 // Counts rows at the scale it asks for.
 class ScaledCounter : public RowCounter {

@@ -4,6 +4,7 @@
 #include "childprocess.h"
 #include "libjpegfixture.h"
 #include "mainwindowfixture.h"
+#include "processfigures.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -579,30 +580,6 @@ TEST_F(PhotoListTest, PhotoOfHolesShowsTheErrorAtOnce)
     EXPECT_EQ(Preview()->PictureSize(), QSize(64, 48));
     EXPECT_TRUE(dialogs.shown.empty());
 }
-
-namespace {
-
-// A figure from /proc/self/status, in bytes.
-uint64_t StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
-// Forgets the process's peak resident size, so that the next one is measured
-// from here.
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
-    return !clear.fail();
-}
-
-} // namespace
 
 // A photo whose header claims a frame of gigabytes, followed by a hole that
 // runs to the end of a sparse file, shows the error at once: the hole's
