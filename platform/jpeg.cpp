@@ -72,14 +72,30 @@ constexpr size_t kFileBufferBytes = size_t{64} << 10;
 // one, so a file that starts like a JPEG and then holds nothing it can use
 // (a sparse file of gigabytes, say) would be read to its end. The source
 // hands it at most `limit` bytes: MaxSourceBytes, first of a header not yet
-// read, then of the frame.
+// read, then of the frame. Between the end of one scan's data and the next
+// scan, which only marker segments separate, it hands at most
+// kMaxMarkerBytes, as before the frame.
+//
+// A sparse file's holes read as zeros, and zeros hold no marker: a file
+// whose data stops at a hole that runs to its end can never bring the end of
+// an image that reaches it. Decoding those zeros would only fill a frame that
+// claims gigabytes with what is not there, so the source refuses such a file
+// as soon as the decoder reaches the hole. The file system tells where its
+// holes are (SEEK_DATA, SEEK_HOLE); where it cannot, the whole file counts
+// as data.
 struct FileSource {
     jpeg_source_mgr manager; // first, so libjpeg's pointer leads here
-    std::FILE* file;
+    int fd;
     JOCTET* buffer;
-    uint64_t handed; // bytes handed to libjpeg so far
+    uint64_t position;  // in the file, of the next byte to read
+    uint64_t regionEnd; // where the data or hole that `position` is in ends
+    bool inHole;        // `position` is in a hole that data follows
+    uint64_t handed;    // bytes handed to libjpeg so far
     uint64_t limit;
+    uint64_t gapStart; // `handed` where the last scan's data ended; kNoGap within a scan
 };
+
+constexpr uint64_t kNoGap = UINT64_MAX;
 
 FileSource& SourceOf(j_decompress_ptr cinfo)
 {
@@ -88,6 +104,62 @@ FileSource& SourceOf(j_decompress_ptr cinfo)
 
 void InitSource(j_decompress_ptr) {}
 
+// Finds the data or hole that the source's position is in; false when only a
+// hole follows it to the end of the file.
+bool FindRegion(FileSource& source)
+{
+    const auto at = static_cast<off_t>(source.position);
+    const off_t data = ::lseek(source.fd, at, SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: no data from here on, which at the very end is the end of
+        // the file; anything else: the file system cannot tell.
+        source.inHole = false;
+        source.regionEnd = UINT64_MAX;
+        if (errno != ENXIO)
+            return true;
+        struct stat status {};
+        return ::fstat(source.fd, &status) != 0 || at >= status.st_size;
+    }
+    source.inHole = data > at;
+    source.regionEnd = static_cast<uint64_t>(source.inHole ? data : ::lseek(source.fd, at, SEEK_HOLE));
+    if (source.regionEnd <= source.position) // the file changed under us; read on
+        source.regionEnd = UINT64_MAX;
+    return true;
+}
+
+// Whether libjpeg has read all of a scan's data and looks for what follows.
+bool BetweenScans(j_decompress_ptr cinfo)
+{
+    return cinfo->total_iMCU_rows > 0 && cinfo->input_iMCU_row >= cinfo->total_iMCU_rows;
+}
+
+// Keeps count of the bytes between scans; the hole ahead counts at once,
+// since libjpeg would only pass over its zeros.
+void LimitGap(j_decompress_ptr cinfo, FileSource& source)
+{
+    if (!BetweenScans(cinfo)) {
+        source.gapStart = kNoGap;
+        return;
+    }
+    if (source.gapStart == kNoGap)
+        source.gapStart = source.handed;
+    const uint64_t ahead = source.inHole ? source.regionEnd - source.position : 0;
+    if (source.handed - source.gapStart + ahead > kMaxMarkerBytes)
+        Refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file holds more data than its image can need");
+}
+
+// Reads up to `wanted` bytes at the source's position; 0 at the end.
+size_t ReadAt(j_decompress_ptr cinfo, FileSource& source, size_t wanted)
+{
+    for (;;) {
+        const ssize_t read = ::pread(source.fd, source.buffer, wanted, static_cast<off_t>(source.position));
+        if (read >= 0)
+            return static_cast<size_t>(read);
+        if (errno != EINTR)
+            ERREXIT(cinfo, JERR_FILE_READ);
+    }
+}
+
 // As libjpeg's stdio source: an empty file is an error; a file that ends
 // early gets a warning and an end-of-image marker, so what was read shows.
 boolean FillSource(j_decompress_ptr cinfo)
@@ -95,8 +167,12 @@ boolean FillSource(j_decompress_ptr cinfo)
     FileSource& source = SourceOf(cinfo);
     if (source.handed >= source.limit)
         Refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file holds more data than its image can need");
-    const auto wanted = static_cast<size_t>(std::min<uint64_t>(kFileBufferBytes, source.limit - source.handed));
-    size_t read = std::fread(source.buffer, 1, wanted, source.file);
+    if (source.position >= source.regionEnd && !FindRegion(source))
+        Refuse(reinterpret_cast<j_common_ptr>(cinfo), "JPEG file ends in a hole before its image is complete");
+    LimitGap(cinfo, source);
+    const uint64_t left = std::min(source.limit - source.handed, source.regionEnd - source.position);
+    size_t read = ReadAt(cinfo, source, static_cast<size_t>(std::min<uint64_t>(kFileBufferBytes, left)));
+    source.position += read;
     if (read == 0) {
         if (source.handed == 0)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -315,7 +391,7 @@ struct Decompressor {
 
     // Before the first libjpeg call, so that the buffer's allocation may
     // throw.
-    void ReadFrom(std::FILE* file)
+    void ReadFrom(int fd, uint64_t position)
     {
         fileBuffer.resize(kFileBufferBytes);
         fileSource.manager.init_source = InitSource;
@@ -323,9 +399,12 @@ struct Decompressor {
         fileSource.manager.skip_input_data = SkipSource;
         fileSource.manager.resync_to_restart = jpeg_resync_to_restart;
         fileSource.manager.term_source = TermSource;
-        fileSource.file = file;
+        fileSource.fd = fd;
         fileSource.buffer = fileBuffer.data();
+        fileSource.position = position;
+        fileSource.regionEnd = position; // not yet known
         fileSource.limit = MaxSourceBytes(Header{});
+        fileSource.gapStart = kNoGap;
     }
 
     ErrorHandler handler{};
@@ -366,7 +445,8 @@ void CmykRowToRgb(Color32* row, int width, bool inverted)
 struct Input {
     const unsigned char* data = nullptr;
     unsigned long size = 0;
-    std::FILE* file = nullptr;
+    int fd = -1;
+    uint64_t position = 0; // where the file's JPEG starts
     uint64_t maxImageBytes = kMaxImageBytes;
 };
 
@@ -399,7 +479,7 @@ bool ReadHeader(Decompressor& d, const Input& input)
     // build of the library refuses with an error.
     cinfo.mem->max_memory_to_use = static_cast<long>(input.maxImageBytes);
     cinfo.progress = &d.progress;
-    if (input.file != nullptr)
+    if (input.fd >= 0)
         cinfo.src = &d.fileSource.manager; // after creation, which clears the object
     else
         jpeg_mem_src(&cinfo, input.data, input.size);
@@ -577,8 +657,8 @@ private:
 void DecodeInput(const Input& input, RowSink& sink)
 {
     Decompressor decompressor;
-    if (input.file != nullptr)
-        decompressor.ReadFrom(input.file);
+    if (input.fd >= 0)
+        decompressor.ReadFrom(input.fd, input.position);
     if (!ReadHeader(decompressor, input))
         throw JpegError(decompressor.handler.message);
     const Header header = HeaderOf(decompressor.cinfo);
@@ -611,27 +691,6 @@ void DecodeInput(const Input& input, RowSink& sink)
     // No jpeg_finish_decompress: the image is complete, and whatever follows
     // it in the file (which finish would read) cannot improve it. The guard's
     // jpeg_destroy_decompress releases everything.
-}
-
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-[[noreturn]] void FailOpening(const char* what, const std::string& path, const char* reason)
-{
-    throw files::FileError(std::string(what) + " \"" + path + "\". " + reason);
-}
-
-// The file opened for reading as a stream, when it is a regular file.
-File OpenRegularFile(const std::string& path)
-{
-    files::Descriptor fd = files::OpenRegularFile(path);
-    std::FILE* file = ::fdopen(fd.Get(), "rb");
-    if (file == nullptr)
-        FailOpening("Cannot open file", path, std::strerror(errno));
-    fd.Release(); // the stream closes it now
-    return File(file);
 }
 
 // A component's blocks across and down, as libjpeg stores them: rounded up
@@ -700,20 +759,18 @@ uint64_t MaxSourceBytes(const Header& frame)
 
 Header ReadFileHeader(int fd)
 {
-    // A stream of its own on the same open file, closed again here.
-    files::Descriptor copy(::dup(fd));
-    std::FILE* stream = copy.Get() < 0 ? nullptr : ::fdopen(copy.Get(), "rb");
-    if (stream == nullptr)
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0)
         throw files::FileError(std::string("Cannot read file. ") + std::strerror(errno));
-    copy.Release(); // the stream closes it now
-    const File file(stream);
-
     Input input;
-    input.file = file.get();
+    input.fd = fd;
+    input.position = static_cast<uint64_t>(start);
     Decompressor decompressor;
-    decompressor.ReadFrom(input.file);
+    decompressor.ReadFrom(input.fd, input.position);
     if (!ReadHeader(decompressor, input))
         throw JpegError(decompressor.handler.message);
+    // The file stands after what was read, as a stream's would.
+    ::lseek(fd, static_cast<off_t>(decompressor.fileSource.position), SEEK_SET);
     return HeaderOf(decompressor.cinfo);
 }
 
@@ -750,9 +807,9 @@ void DecodeFileRows(const std::string& path, RowSink& sink)
 
 void DecodeFileRows(const std::string& path, RowSink& sink, uint64_t maxImageBytes)
 {
-    File file = OpenRegularFile(path);
+    const files::Descriptor fd = files::OpenRegularFile(path);
     Input input;
-    input.file = file.get();
+    input.fd = fd.Get();
     input.maxImageBytes = maxImageBytes;
     DecodeInput(input, sink);
 }

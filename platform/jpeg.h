@@ -51,7 +51,9 @@ struct Header {
 // profile, split over at most 255 segments (16 MiB), and XMP with its
 // extended parts (a few MiB); EXIF takes one segment. A multi-picture file's
 // further images follow the first one's end, never its header. Reading this
-// much takes a fraction of a second.
+// much takes a fraction of a second. A file is read no further between the
+// end of one scan's data and the next scan either, where only tables and
+// the like belong.
 inline constexpr uint64_t kMaxMarkerBytes = uint64_t{64} << 20;
 
 // How many bytes of a JPEG source may be read: kMaxMarkerBytes while its
@@ -124,8 +126,12 @@ void DecodeRows(std::string_view data, RowSink& sink);
 // DecodeRows streaming from a file, which is read 64 KiB at a time and never
 // whole. Only a regular file is read: a folder, a device, a FIFO
 // or a socket is refused at once with files::FileError, as is a file that
-// cannot be opened. A file that goes on beyond MaxSourceBytes before its
-// image is complete is refused with a JpegError when it gets there.
+// cannot be opened. Refused with a JpegError when the decoder gets there: a
+// file that goes on beyond MaxSourceBytes before its image is complete, or
+// beyond kMaxMarkerBytes between the end of one scan's data and the next
+// scan; and a file whose data stops, before its image is complete, at a hole
+// that runs to its end (a sparse file's hole reads as zeros, which can never
+// end an image).
 void DecodeFileRows(const std::string& path, RowSink& sink);
 // The same with a lower limit than kMaxImageBytes, for a caller that must
 // finish every file quickly (a fuzzer on a loaded machine).

@@ -104,3 +104,56 @@ inline std::string FirstScanOnly(const std::string& jpeg)
     }
     return jpeg;
 }
+
+// The file's segments up to and including its first scan's header, without
+// any of that scan's data, with the frame's size changed: a header that
+// claims a frame of width x height. The segment walk starts after SOI.
+inline std::string HeaderClaiming(const std::string& jpeg, int width, int height)
+{
+    std::string header = jpeg;
+    size_t at = 2;
+    while (at + 4 <= header.size()) {
+        const auto marker = static_cast<uint8_t>(header[at + 1]);
+        const size_t length =
+            static_cast<size_t>(static_cast<uint8_t>(header[at + 2]) << 8 | static_cast<uint8_t>(header[at + 3]));
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            // Precision, then height and width, big-endian.
+            header[at + 5] = static_cast<char>(height >> 8);
+            header[at + 6] = static_cast<char>(height & 0xFF);
+            header[at + 7] = static_cast<char>(width >> 8);
+            header[at + 8] = static_cast<char>(width & 0xFF);
+        }
+        at += 2 + length;
+        if (marker == 0xDA)
+            return header.substr(0, at);
+    }
+    return header;
+}
+
+// Headers whose frames claim far more than a photo, each followed by
+// nothing: a progressive colour frame of 13,300 x 13,300 without
+// subsampling (its coefficients take a gigabyte) at its first scan, of the
+// DC coefficients; grey 16,384 x 16,384 and colour 7,000 x 7,000 baseline
+// frames at their only scan.
+struct ClaimingHeader {
+    const char* name;
+    std::string bytes;
+};
+
+inline std::vector<ClaimingHeader> LargeFrameHeaders()
+{
+    const std::vector<uint8_t> grey(64, 128);
+    const std::vector<uint8_t> colour(3 * 64, 128);
+    Compression progressive;
+    progressive.progressive = true;
+    progressive.sampling = {{1, 1}, {1, 1}, {1, 1}};
+    Compression greyBaseline;
+    greyBaseline.components = 1;
+    greyBaseline.input = JCS_GRAYSCALE;
+    Compression colourBaseline;
+    return {
+        {"progressive 13300 x 13300", HeaderClaiming(Compress(progressive, colour), 13300, 13300)},
+        {"grey baseline 16384 x 16384", HeaderClaiming(Compress(greyBaseline, grey), 16384, 16384)},
+        {"colour baseline 7000 x 7000", HeaderClaiming(Compress(colourBaseline, colour), 7000, 7000)},
+    };
+}

@@ -11,92 +11,82 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <unistd.h>
 
 namespace zendrik {
 
-// A file that reads as ending after `limit` bytes. Qt's JPEG reader, like
-// libjpeg's own, reads on through whatever follows a marker until it finds
-// the next one, so a file that starts like a JPEG and then holds gigabytes
-// of nothing would hold the window for minutes.
-class BoundedFile : public QIODevice {
-public:
-    BoundedFile(std::unique_ptr<QFile> file, qint64 limit) : FFile(std::move(file)), FLimit(limit)
-    {
-        // Unbuffered, so that the file's position is always this device's.
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return std::min(FFile->size(), FLimit); }
-    bool seek(qint64 position) override { return QIODevice::seek(position) && FFile->seek(position); }
-
-    // Whether a read was cut at the limit with more of the file to come:
-    // the picture then needed more than its image could, and is unreadable.
-    bool Overrun() const { return FOverrun; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 left = FLimit - FFile->pos();
-        if (maxSize > left && FFile->size() > FLimit)
-            FOverrun = true;
-        return left <= 0 ? 0 : FFile->read(data, std::min(maxSize, left));
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::unique_ptr<QFile> FFile;
-    qint64 FLimit;
-    bool FOverrun = false;
-};
-
 namespace {
 
 const QString kDragFormat = QStringLiteral("application/x-zendrik-photo-list");
 
-// How much of an open picture file may be read: for a JPEG, what its header
-// says its image could need (reading the header is bounded the same way);
-// any other format is left to its reader, whole.
-qint64 ReadableBytes(int fd)
+// Whether the open file starts as a JPEG does.
+bool StartsLikeJpeg(int fd)
 {
     unsigned char start[2] = {};
-    if (::pread(fd, start, sizeof start, 0) != 2 || start[0] != 0xFF || start[1] != 0xD8)
-        return std::numeric_limits<qint64>::max();
-    const uint64_t bytes = jpeg::MaxSourceBytes(jpeg::ReadFileHeader(fd));
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        throw files::FileError("Cannot read file. " + std::string(std::strerror(errno)));
-    return static_cast<qint64>(std::min<uint64_t>(bytes, std::numeric_limits<qint64>::max()));
+    return ::pread(fd, start, sizeof start, 0) == 2 && start[0] == 0xFF && start[1] == 0xD8;
 }
 
-// The picture's file opened for reading, or nothing when it is no regular
-// file, cannot be opened, or is a JPEG whose header cannot be read. The type
-// is checked on the open file itself and opening never waits, so a pipe
-// named as a photo cannot hold the window and a device is never read.
-std::unique_ptr<BoundedFile> OpenPicture(const std::string& fileName)
+// The size of a picture of `full` pixels shown in `area`: its own when it
+// fits, else scaled down into it with its aspect ratio kept.
+QSize FitInto(QSize full, QSize area)
 {
-    try {
-        files::Descriptor fd = files::OpenRegularFile(fileName);
-        const qint64 limit = ReadableBytes(fd.Get());
-        auto file = std::make_unique<QFile>();
-        if (!file->open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-            return nullptr;
-        fd.Release(); // the file closes it now
-        return std::make_unique<BoundedFile>(std::move(file), limit);
-    } catch (const files::FileError&) {
-        return nullptr;
-    } catch (const jpeg::JpegError&) {
-        return nullptr;
-    }
+    if (full.isEmpty())
+        return full;
+    if (full.width() <= area.width() && full.height() <= area.height())
+        return full;
+    return full.scaled(area, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
+
+// Makes the view's picture of a JPEG from the rows the program's own decoder
+// gives, the decoder the generation run uses, with its bounds on what a file
+// may make it read and hold. It asks for the smallest scale at which the
+// decoded image still covers the shown size, and scales that to it.
+class PreviewSink : public jpeg::RowSink {
+public:
+    explicit PreviewSink(QSize area) : FArea(area) {}
+
+    int ChooseScale(const jpeg::Header& header) override
+    {
+        FFullSize = QSize(header.width, header.height);
+        FFitted = FitInto(FFullSize, FArea);
+        for (int scale = 1; scale < jpeg::kFullScale; scale *= 2)
+            if (jpeg::DecodedSide(header.width, scale) >= FFitted.width() &&
+                jpeg::DecodedSide(header.height, scale) >= FFitted.height())
+                return scale;
+        return jpeg::kFullScale;
+    }
+    void Start(int width, int height) override
+    {
+        FImage = QImage(width, height, QImage::Format_RGB32);
+        if (FImage.isNull())
+            throw std::bad_alloc();
+    }
+    void PushRow(const Color32* row) override
+    {
+        // Both are 0xAARRGGBB words, the alpha opaque.
+        std::memcpy(FImage.scanLine(FRow++), row, static_cast<size_t>(FImage.width()) * sizeof(Color32));
+    }
+
+    QSize FullSize() const { return FFullSize; }
+    QImage Take()
+    {
+        if (FImage.size() == FFitted)
+            return std::move(FImage);
+        return FImage.scaled(FFitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+private:
+    QSize FArea;
+    QSize FFullSize;
+    QSize FFitted;
+    QImage FImage;
+    int FRow = 0;
+};
 
 } // namespace
 
@@ -130,8 +120,7 @@ TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
     FReloadTimer.setSingleShot(true);
     FReloadTimer.setInterval(60);
     connect(&FReloadTimer, &QTimer::timeout, this, [this] {
-        std::unique_ptr<BoundedFile> file = OpenPicture(FFileName);
-        if (file && Decode(*file))
+        if (Decode())
             update();
     });
 }
@@ -139,18 +128,8 @@ TPhotoPreview::TPhotoPreview(QWidget* parent) : QWidget(parent)
 bool TPhotoPreview::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    std::unique_ptr<BoundedFile> file = OpenPicture(fileName);
-    if (!file)
-        return false;
-    {
-        QImageReader reader(file.get());
-        if (!reader.canRead())
-            return false;
-        // A format that cannot tell its size beforehand is decoded whole.
-        FFullSize = reader.size();
-    }
     FFileName = fileName;
-    if (!file->seek(0) || !Decode(*file)) {
+    if (!Decode()) {
         Clear();
         return false;
     }
@@ -169,25 +148,61 @@ void TPhotoPreview::Clear()
 
 QSize TPhotoPreview::FittedSize() const
 {
-    if (FFullSize.isEmpty())
-        return FFullSize;
-    if (FFullSize.width() <= width() && FFullSize.height() <= height())
-        return FFullSize;
-    QSize fitted = FFullSize.scaled(size(), Qt::KeepAspectRatio);
-    return fitted.expandedTo(QSize(1, 1));
+    return FitInto(FFullSize, size());
 }
 
-bool TPhotoPreview::Decode(BoundedFile& file)
+// The file is opened without waiting and only as a regular file, so a pipe
+// named as a photo cannot hold the window and a device is never read.
+bool TPhotoPreview::Decode()
 {
+    try {
+        files::Descriptor fd = files::OpenRegularFile(FFileName);
+        if (StartsLikeJpeg(fd.Get()))
+            return DecodeJpeg();
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return false;
+        fd.Release(); // the file closes it now
+        return DecodeOther(*file);
+    } catch (const files::FileError&) {
+        return false;
+    }
+}
+
+bool TPhotoPreview::DecodeJpeg()
+{
+    PreviewSink sink(size());
+    try {
+        jpeg::DecodeFileRows(FFileName, sink);
+    } catch (const jpeg::JpegError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    FFullSize = sink.FullSize();
+    FImage = sink.Take();
+    return !FImage.isNull();
+}
+
+bool TPhotoPreview::DecodeOther(QFile& file)
+{
+    if (!FFullSize.isValid()) {
+        QImageReader reader(&file);
+        if (!reader.canRead())
+            return false;
+        // A format that cannot tell its size beforehand is decoded whole.
+        FFullSize = reader.size();
+        if (!file.seek(0))
+            return false;
+    }
     QImageReader reader(&file);
     // The generated site ignores the camera's orientation tag; so does the view.
     reader.setAutoTransform(false);
     QSize fitted = FittedSize();
-    // JPEG then decodes at 1/2, 1/4 or 1/8 of its size where that suffices.
     if (fitted.isValid() && fitted != FFullSize)
         reader.setScaledSize(fitted);
     QImage image = reader.read();
-    if (image.isNull() || file.Overrun())
+    if (image.isNull())
         return false;
     if (!FFullSize.isValid())
         FFullSize = image.size();

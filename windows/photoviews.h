@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QListWidget>
@@ -14,8 +15,6 @@ class QMimeData;
 // The controls of the main window's photo list and photo view.
 
 namespace zendrik {
-
-class BoundedFile;
 
 // A panel that shows its caption in its middle, behind its child controls.
 class TCaptionPanel : public QFrame {
@@ -36,7 +35,8 @@ private:
 // The picture of the photo view: centred, scaled down with its aspect ratio
 // kept when it is larger than the control, at its own size when smaller.
 // Only as many pixels as the control can show are decoded, so a large camera
-// photo appears at once; a larger control decodes it again.
+// photo appears at once; a larger control decodes it again. A JPEG is
+// decoded by the program's own decoder, within the generation run's bounds.
 class TPhotoPreview : public QWidget {
     Q_OBJECT
 
@@ -59,7 +59,10 @@ protected:
 private:
     // The picture's size inside the control.
     QSize FittedSize() const;
-    bool Decode(BoundedFile& file);
+    // Decodes the file at the size the control shows it.
+    bool Decode();
+    bool DecodeJpeg();
+    bool DecodeOther(QFile& file);
 
     std::string FFileName;
     QSize FFullSize;

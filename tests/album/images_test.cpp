@@ -2,9 +2,11 @@
 #include "childprocess.h"
 #include "files.h"
 #include "imagequality.h"
+#include "libjpegfixture.h"
 #include "images.h"
 #include "jpeg.h"
 #include "photolike.h"
+#include "processfigures.h"
 #include "registry.h"
 #include "scriptedprompt.h"
 #include "tempdir.h"
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -264,6 +267,40 @@ TEST_F(ImageStep, SourceOfHolesIsUnreadableAtOnce)
     EXPECT_EQ(Read("thumb1.jpg"), "");
     EXPECT_EQ(SizeOf("photo2.jpg"), (ImageSize{300, 200}));
     EXPECT_EQ(SizeOf("thumb2.jpg"), (ImageSize{100, 67}));
+}
+
+// A source whose header claims a frame of gigabytes, followed by a hole that
+// runs to the end of a sparse file, is unreadable as soon as the decoder
+// reaches the hole: its zeros are not decoded into images, nor is the
+// progressive frame's gigabyte of coefficients filled in. The step runs in a
+// child, whose resident memory must grow by far less; a photo after them is
+// made as ever.
+TEST_F(ImageStep, LargeFrameThenAHoleIsUnreadableAtOnce)
+{
+    constexpr std::uintmax_t kHole = std::uintmax_t{64} << 30;
+    constexpr uint64_t kGrowth = uint64_t{256} << 20;
+    const std::vector<ClaimingHeader> headers = LargeFrameHeaders();
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const std::string name = "frame" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(dir.WriteWithHole(name, headers[i].bytes, kHole)) << "the file system keeps no holes";
+        AddPhoto(dir.File(name));
+    }
+    AddPhoto(Source("photo.jpg", 300, 200));
+    const std::string growth = RunInChild([&] {
+        const Deadline deadline(30); // only catches reading the hole through
+        const uint64_t before = StatusBytes("VmRSS");
+        GenerateAll();
+        const uint64_t grown = StatusBytes("VmHWM") - before;
+        return grown < kGrowth ? std::string("small") : std::to_string(grown >> 20) + " MiB";
+    });
+    EXPECT_EQ(growth, "small");
+    for (size_t i = 0; i < headers.size(); ++i) {
+        SCOPED_TRACE(headers[i].name);
+        EXPECT_EQ(Read("photo" + std::to_string(i + 1) + ".jpg").size(), 0u);
+        EXPECT_EQ(Read("thumb" + std::to_string(i + 1) + ".jpg").size(), 0u);
+    }
+    EXPECT_EQ(SizeOf("photo4.jpg"), (ImageSize{300, 200}));
+    EXPECT_EQ(SizeOf("thumb4.jpg"), (ImageSize{100, 67}));
 }
 
 // A stretched thumbnail is as large as its box, whatever the source: a box

@@ -5,6 +5,7 @@
 #include "libjpegfixture.h"
 #include "photolike.h"
 #include "preparation.h"
+#include "processfigures.h"
 #include "registry.h"
 #include "scriptedprompt.h"
 #include "tempdir.h"
@@ -485,16 +486,6 @@ TEST(PreparationBytes, ASourceThatCannotBeReadCountsItsImagesAlone)
 
 // ---- Against the memory a preparation really takes ----------------------------------
 
-// A figure from /proc/self/status, in bytes.
-uint64_t StatusBytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with(field + ":"))
-            return std::stoull(line.substr(field.size() + 1)) * 1024;
-    return 0;
-}
-
 // Keeps what a preparation asks to hold, and how much memory the process
 // held when it asked.
 class RecordingGuard : public PreparationGuard {
@@ -508,17 +499,6 @@ public:
     std::vector<uint64_t> admitted;
     uint64_t residentAtAdmission = 0;
 };
-
-// Forgets the process's peak resident size, so that the next one is measured
-// from here.
-bool ResetPeak()
-{
-    std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fputs("5", file) >= 0;
-    return std::fclose(file) == 0 && written;
-}
 
 // In a child process, so that nothing else the tests did counts: the most
 // memory making the job's images took beyond what the process held before,

@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "files.h"
 #include "libjpegfixture.h"
+#include "processfigures.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>
@@ -849,7 +850,10 @@ std::string NoiseJpeg(int width, int height, bool progressive, int quality)
 // use is given up on as unreadable within what a real image could need,
 // instead of being read to its end: before the frame header, after a first
 // scan that the rest never follows, or past more marker segments than any
-// photo carries.
+// photo carries. Where the file's data stops at a hole that runs to its end,
+// it is given up on at the hole; where a byte of data follows the hole, at
+// the bound, the hole's zeros counting as bytes between scans as soon as the
+// decoder looks for the next scan.
 TEST(JpegDecodeFile, SourceBeyondWhatItsImageCanNeedIsRefused)
 {
     Compression progressive;
@@ -862,8 +866,21 @@ TEST(JpegDecodeFile, SourceBeyondWhatItsImageCanNeedIsRefused)
     TempDir dir;
     ASSERT_TRUE(dir.WriteWithHole("start.jpg", "\xFF\xD8", kHugeFile)) << "the file system keeps no holes";
     ASSERT_TRUE(dir.WriteWithHole("scan.jpg", firstScan, kHugeFile));
+    ASSERT_TRUE(dir.WriteWithHole("start then data.jpg", "\xFF\xD8", kHugeFile - 1));
+    ASSERT_TRUE(dir.WriteWithHole("scan then data.jpg", firstScan, kHugeFile - 1));
+    for (const char* name : {"start then data.jpg", "scan then data.jpg"})
+        std::ofstream(dir.File(name), std::ios::binary | std::ios::app) << 'Z';
     WriteAfterSegments(dir.File("segments.jpg"), jpeg::Encode(Gradient(64, 48), 85), 80);
-    for (const char* name : {"start.jpg", "scan.jpg", "segments.jpg"}) {
+    const std::string inHole = "JPEG file ends in a hole before its image is complete";
+    const std::string beyond = "JPEG file holds more data than its image can need";
+    const std::pair<const char*, std::string> cases[] = {
+        {"start.jpg", inHole},
+        {"scan.jpg", inHole},
+        {"start then data.jpg", beyond},
+        {"scan then data.jpg", beyond},
+        {"segments.jpg", beyond},
+    };
+    for (const auto& [name, message] : cases) {
         SCOPED_TRACE(name);
         for (int scale : {jpeg::kFullScale, 1}) {
             RecordingSink sink;
@@ -873,17 +890,94 @@ TEST(JpegDecodeFile, SourceBeyondWhatItsImageCanNeedIsRefused)
                 jpeg::DecodeFileRows(dir.File(name), sink);
                 ADD_FAILURE() << "decoded at scale " << scale;
             } catch (const jpeg::JpegError& e) {
-                EXPECT_STREQ(e.what(), "JPEG file holds more data than its image can need");
+                EXPECT_EQ(e.what(), message);
             }
         }
     }
     // The header alone is read within the same bound.
-    for (const char* name : {"start.jpg", "segments.jpg"}) {
+    for (const char* name : {"start.jpg", "start then data.jpg", "segments.jpg"}) {
         SCOPED_TRACE(name);
         files::Descriptor fd = files::OpenRegularFile(dir.File(name));
         const Deadline deadline(kDeadlineSeconds);
         EXPECT_THROW(jpeg::ReadFileHeader(fd.Get()), jpeg::JpegError);
     }
+}
+
+namespace {
+
+// Counts rows at the scale it asks for.
+class ScaledCounter : public RowCounter {
+public:
+    explicit ScaledCounter(int scale) : FScale(scale) {}
+    int ChooseScale(const jpeg::Header&) override { return FScale; }
+
+private:
+    int FScale;
+};
+
+} // namespace
+
+// A header that claims a frame of gigabytes, followed by a hole that runs to
+// the end of a sparse file, is unreadable as soon as the decoder reaches the
+// hole: the hole's zeros are not decoded as the frame's data, and the
+// progressive frame's gigabyte of coefficients is not filled in. Each
+// decoding runs in a child, whose resident memory must grow by far less.
+TEST(JpegDecodeFile, LargeFrameThenAHoleIsRefusedAtTheHole)
+{
+    constexpr uint64_t kGrowth = uint64_t{128} << 20;
+    TempDir dir;
+    for (const ClaimingHeader& header : LargeFrameHeaders()) {
+        SCOPED_TRACE(header.name);
+        ASSERT_TRUE(dir.WriteWithHole("photo.jpg", header.bytes, kHugeFile)) << "the file system keeps no holes";
+        for (int scale : {jpeg::kFullScale, 1}) {
+            SCOPED_TRACE(scale);
+            const std::string result = RunInChild([&] {
+                const Deadline deadline(kDeadlineSeconds);
+                const uint64_t before = StatusBytes("VmRSS");
+                ScaledCounter counter(scale);
+                std::string error = "decoded";
+                try {
+                    jpeg::DecodeFileRows(dir.File("photo.jpg"), counter);
+                } catch (const jpeg::JpegError& e) {
+                    error = e.what();
+                }
+                const uint64_t growth = StatusBytes("VmHWM") - before;
+                return error + (growth < kGrowth ? "" : ", memory grew by " + std::to_string(growth >> 20) + " MiB");
+            });
+            EXPECT_EQ(result, "JPEG file ends in a hole before its image is complete");
+        }
+    }
+}
+
+// Once a scan's data has been read, only marker segments come before the
+// next scan: a source is given up on after as many bytes there as before
+// the frame, however much more a large frame's scans could take. A hole
+// between them counts at once, unread. The bytes the child reads tell.
+TEST(JpegDecodeFile, BytesBetweenScansAreBounded)
+{
+    Compression progressive;
+    progressive.progressive = true;
+    progressive.components = 1;
+    progressive.input = JCS_GRAYSCALE;
+    // Its scans could take 256 MiB beyond the markers' bound.
+    const std::string header = HeaderClaiming(Compress(progressive, std::vector<uint8_t>(64, 128)), 4096, 4096);
+    TempDir dir;
+    ASSERT_TRUE(dir.WriteWithHole("photo.jpg", header, kHugeFile - 1)) << "the file system keeps no holes";
+    std::ofstream(dir.File("photo.jpg"), std::ios::binary | std::ios::app) << 'Z';
+    const std::string result = RunInChild([&] {
+        const Deadline deadline(kDeadlineSeconds);
+        const uint64_t before = BytesRead();
+        ScaledCounter counter(1);
+        std::string error = "decoded";
+        try {
+            jpeg::DecodeFileRows(dir.File("photo.jpg"), counter);
+        } catch (const jpeg::JpegError& e) {
+            error = e.what();
+        }
+        const uint64_t read = BytesRead() - before;
+        return error + (read <= jpeg::kMaxMarkerBytes ? "" : ", read " + std::to_string(read >> 20) + " MiB");
+    });
+    EXPECT_EQ(result, "JPEG file holds more data than its image can need");
 }
 
 // Real files never come near the bound: whatever follows the end of the

@@ -4,6 +4,7 @@
 #include "childprocess.h"
 #include "libjpegfixture.h"
 #include "mainwindowfixture.h"
+#include "processfigures.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -11,6 +12,7 @@
 #include <QDropEvent>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -576,6 +578,46 @@ TEST_F(PhotoListTest, PhotoOfHolesShowsTheErrorAtOnce)
     EXPECT_EQ(ViewCaption(), "");
     EXPECT_TRUE(Preview()->HasPicture());
     EXPECT_EQ(Preview()->PictureSize(), QSize(64, 48));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A photo whose header claims a frame of gigabytes, followed by a hole that
+// runs to the end of a sparse file, shows the error at once: the hole's
+// zeros are not decoded as the frame's data, nor is the progressive frame's
+// gigabyte of coefficients filled in. The same header in a file that simply
+// ends there is a cut file, whose missing part shows grey, decoded only as
+// large as the view shows it. The window's peak memory tells.
+TEST_F(PhotoListTest, LargeFrameThenAHoleShowsTheErrorAtOnce)
+{
+    constexpr std::uintmax_t kHole = std::uintmax_t{64} << 30;
+    constexpr uint64_t kGrowth = uint64_t{256} << 20;
+    const std::vector<ClaimingHeader> headers = LargeFrameHeaders();
+    std::vector<PhotoEntry> entries;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const std::string name = "frame" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(dir.WriteWithHole(name, headers[i].bytes, kHole)) << "the file system keeps no holes";
+        entries.push_back({dir.File(name), "", ""});
+    }
+    dir.Write("cut.jpg", headers.front().bytes);
+    entries.push_back({dir.File("cut.jpg"), "", ""});
+    dialogs.fileNames.push_back(QString::fromStdString(MakeAlbum("frames.alb", entries)));
+    ASSERT_TRUE(ResetPeak());
+    const uint64_t before = StatusBytes("VmRSS");
+    const Deadline deadline(30); // only catches reading a hole through
+    Trigger("itmOpen");
+    for (size_t i = 0; i < headers.size(); ++i) {
+        SCOPED_TRACE(headers[i].name);
+        EXPECT_EQ(ShownFile(), "frame" + std::to_string(i) + ".jpg");
+        EXPECT_EQ(ViewCaption(), "Error displaying photo.");
+        EXPECT_FALSE(Preview()->HasPicture());
+        Trigger("itmNextPhoto");
+    }
+    EXPECT_EQ(ShownFile(), "cut.jpg");
+    EXPECT_EQ(ViewCaption(), "");
+    EXPECT_TRUE(Preview()->HasPicture());
+    EXPECT_EQ(Preview()->PictureSize(), QSize(13300, 13300));
+    EXPECT_LE(Preview()->DecodedSize().width(), Preview()->width());
+    EXPECT_LT(StatusBytes("VmHWM") - before, kGrowth);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
