@@ -141,7 +141,7 @@ void TfrmZendrik::ShowCaption(const std::string& caption)
     MakeMemoEditable(*mmoCaption);
     QString text = MemoText(caption);
     if (EditorText(*mmoCaption) != text)
-        mmoCaption->setPlainText(text);
+        SetMemoText(*mmoCaption, text);
 }
 
 void TfrmZendrik::ClearPhotoView()

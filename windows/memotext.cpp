@@ -97,11 +97,26 @@ void MakeMemoEditable(QPlainTextEdit& memo)
     memo.setReadOnly(false);
 }
 
+void SetMemoText(QPlainTextEdit& memo, const QString& text)
+{
+    // Setting a text lays it out at once, before the box reports the change,
+    // so a long word needs lines that break anywhere first. The way back to
+    // breaking between words waits for the change, when the long word in the
+    // box has gone.
+    if (HasLongWord(text) && memo.wordWrapMode() != QTextOption::WrapAnywhere)
+        memo.setWordWrapMode(QTextOption::WrapAnywhere);
+    memo.setPlainText(text);
+}
+
 void KeepMemoWrapLinear(QPlainTextEdit& memo)
 {
     QTextDocument* document = memo.document();
     QObject::connect(document, &QTextDocument::contentsChange, &memo,
                      [&memo, document](int from, int, int added) {
+                         // Setting a text empties the box first; the text
+                         // that follows decides.
+                         if (document->isEmpty())
+                             return;
                          const bool breaksAnywhere =
                              memo.wordWrapMode() == QTextOption::WrapAnywhere;
                          // A long word elsewhere keeps every line breaking

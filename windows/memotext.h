@@ -47,9 +47,13 @@ void MakeMemoEditable(QPlainTextEdit& memo);
 // length when lines break between words: for each line the box measures the
 // whole rest of the word before it breaks it anywhere. So while the text
 // holds a word of more than a thousand characters every line breaks
-// anywhere; otherwise between words, as usual. Decided on every change,
-// before the box lays the changed text out, so pasting such a word is as
-// quick as loading it.
+// anywhere; otherwise between words, as usual. Decided on every change the
+// user makes, before the box lays the changed text out, so pasting such a
+// word is as quick as loading it.
 void KeepMemoWrapLinear(QPlainTextEdit& memo);
+
+// Sets the text of a box kept so: the box lays out a text set from the
+// program before it reports the change, so a long word in it is seen first.
+void SetMemoText(QPlainTextEdit& memo, const QString& text);
 
 } // namespace zendrik
