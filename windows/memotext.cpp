@@ -74,7 +74,8 @@ bool FitsMemo(const MemoTextSize& size)
 QString TooLongText(const QString& what, const MemoTextSize& size)
 {
     const QLocale numbers(QLocale::English);
-    return QStringLiteral("This %1 is too long to be edited here (%2 characters in %3 %4). "
+    // On lines of their own, for a box that does not wrap lines.
+    return QStringLiteral("This %1 is too long to be edited here\n(%2 characters in %3 %4).\n"
                           "It is kept as it is.")
         .arg(what, numbers.toString(static_cast<qulonglong>(size.characters)),
              numbers.toString(static_cast<qulonglong>(size.lines)),

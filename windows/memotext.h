@@ -31,9 +31,10 @@ MemoTextSize CaptionTextSize(std::string_view caption);
 
 bool FitsMemo(const MemoTextSize& size);
 
-// The box's word in place of a text too long for it, e.g.
-// This caption is too long to be edited here (62,914,560 characters in
-// 1 line). It is kept as it is.
+// The box's word in place of a text too long for it, on three lines, e.g.
+// This caption is too long to be edited here
+// (62,914,560 characters in 1 line).
+// It is kept as it is.
 QString TooLongText(const QString& what, const MemoTextSize& size);
 
 // Shows `text` read-only in place of the box's own text, or gives the box

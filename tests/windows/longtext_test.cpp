@@ -64,7 +64,7 @@ std::string Bounded(const std::function<std::string()>& body)
 // The box's word for a text it cannot hold, written out here on its own.
 QString TooLong(const char* what, const char* characters, const char* lines)
 {
-    return QStringLiteral("This %1 is too long to be edited here (%2 characters in %3). It is kept "
+    return QStringLiteral("This %1 is too long to be edited here\n(%2 characters in %3).\nIt is kept "
                           "as it is.")
         .arg(QLatin1String(what), QLatin1String(characters), QLatin1String(lines));
 }
