@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPushButton>
 
 #include <functional>
 #include <string>
@@ -222,6 +223,55 @@ TEST_F(LongTemplateTest, ShownInBoundsAndSavedUnchanged)
         });
         EXPECT_EQ(result, std::string(c.readOnly ? "read-only" : "editable") + ", as expected; saved unchanged");
     }
+}
+
+// A long file loaded with Open stands whole in the box's place: Save to File
+// copies it, closing makes it the template, and Default gives the box back.
+TEST_F(LongTemplateTest, AnOpenedLongFileIsKeptWhole)
+{
+    const std::string written = Repeated("\r\n", 16 * kMiB);
+    const QString word = TooLong("template", "0", "8,388,608 lines");
+    dir.Write("long.css", std::string(8 * kMiB, '\r'));
+    const std::string result = Bounded([&] {
+        TGlobalSettings settings(dir.Str() + "/");
+        std::unique_ptr<TfrmSettings> form;
+        QPlainTextEdit* memo = nullptr;
+        const auto open = [&] {
+            form = std::make_unique<TfrmSettings>(nullptr, settings, dialogs);
+            ShowActive(*form);
+            memo = form->findChild<QPlainTextEdit*>("mmoStylesheet");
+        };
+        const auto click = [&](const char* name) {
+            QTest::mouseClick(form->findChild<QPushButton*>(name), Qt::LeftButton);
+        };
+        const auto box = [&] {
+            return std::string(memo->isReadOnly() ? "read-only" : "editable") +
+                   (EditorText(*memo) == word ? " with the word" : "");
+        };
+
+        open();
+        dialogs.fileNames = {QString::fromStdString(dir.File("long.css")),
+                             QString::fromStdString(dir.File("copy.css"))};
+        click("Button2");
+        std::string state = box();
+        click("Button3");
+        state += dir.Read("copy.css") == written ? "; copied whole" : "; copied otherwise";
+        form->close();
+        state += dir.Read("stylesheet.template") == written ? "; saved whole" : "; saved otherwise";
+
+        open();
+        state += "; again " + box();
+        dialogs.yesNo = {true};
+        click("Button1");
+        state += "; default " + box();
+        QTest::keyClicks(memo, "/* mine */");
+        form->close();
+        const std::string mine =
+            "/* mine */" + std::string(TGlobalSettings::DefaultStylesheetText()) + "\r\n";
+        return state + (dir.Read("stylesheet.template") == mine ? ", edited and saved" : ", saved otherwise");
+    });
+    EXPECT_EQ(result, "read-only with the word; copied whole; saved whole; again read-only with the word; "
+                      "default editable, edited and saved");
 }
 
 } // namespace
