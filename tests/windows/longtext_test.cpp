@@ -119,7 +119,8 @@ TEST_F(LongCaptionTest, ShownInBoundsAndSavedByteForByte)
     };
     for (const CaptionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string album = MakeAlbum("long.alb", {{"long.jpg", "Long", c.caption}, {"short.jpg", "Short", "short"}});
+        const std::string album =
+            MakeAlbum("long.alb", {{"long.jpg", "Long", c.caption}, {"short.jpg", "Short", "short"}});
         const std::string expectedAfterEdit =
             files::ReadWholeFile(MakeAlbum("expected.alb", {{"long.jpg", "Long", c.caption},
                                                             {"short.jpg", "Short", "short one"}}));
@@ -221,7 +222,8 @@ TEST_F(LongTemplateTest, ShownInBoundsAndSavedUnchanged)
             state += dir.Read("stylesheet.template") == c.saved ? "; saved unchanged" : "; saved changed";
             return state + (dialogs.shown.empty() ? "" : "; a message shown");
         });
-        EXPECT_EQ(result, std::string(c.readOnly ? "read-only" : "editable") + ", as expected; saved unchanged");
+        EXPECT_EQ(result,
+                  std::string(c.readOnly ? "read-only" : "editable") + ", as expected; saved unchanged");
     }
 }
 
