@@ -6,6 +6,7 @@
 #include "generate.h"
 #include "globalconstants.h"
 #include "inifile.h"
+#include "memotext.h"
 #include "settings.h"
 
 #include <QAction>
@@ -456,6 +457,7 @@ QWidget* TfrmZendrik::CreateEditPanel()
     mmoCaption->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab goes on to the next control, as in any memo that takes no tabs.
     mmoCaption->setTabChangesFocus(true);
+    KeepMemoWrapLinear(*mmoCaption);
     setTabOrder(edtTitle, mmoCaption);
 
     // The photo area is 448 pixels wide in the layout: the window less the

@@ -108,6 +108,8 @@ private:
     bool FormCloseQuery();
     void NewAlbum();
     void ShowPhoto();
+    // The caption box shows the caption, or says that it is too long for it.
+    void ShowCaption(const std::string& caption);
     void ClearPhotoView();
     // Fills the empty list with the album's photos and shows the first.
     void ShowAlbumPhotos();

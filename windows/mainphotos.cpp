@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "files.h"
+#include "memotext.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -124,12 +125,23 @@ void TfrmZendrik::ShowPhoto()
     // texts back and mark the album changed; showing a photo is no change.
     bool saved = FAlbum->GetSaved();
     edtTitle->setText(FromCore(photo->GetTitle()));
-    QString caption = MemoText(photo->GetCaption());
-    if (EditorText(*mmoCaption) != caption)
-        mmoCaption->setPlainText(caption);
+    ShowCaption(photo->GetCaption());
     FAlbum->SetSaved(saved);
 
     UpdateMoveButtons();
+}
+
+void TfrmZendrik::ShowCaption(const std::string& caption)
+{
+    const MemoTextSize size = CaptionTextSize(caption);
+    if (!FitsMemo(size)) {
+        ShowInMemoInstead(*mmoCaption, TooLongText(QStringLiteral("caption"), size));
+        return;
+    }
+    MakeMemoEditable(*mmoCaption);
+    QString text = MemoText(caption);
+    if (EditorText(*mmoCaption) != text)
+        SetMemoText(*mmoCaption, text);
 }
 
 void TfrmZendrik::ClearPhotoView()
@@ -403,7 +415,8 @@ void TfrmZendrik::edtTitleExit()
 void TfrmZendrik::mmoCaptionExit()
 {
     TPhotograph* photo = PhotoAt(SelectedIndex());
-    if (!photo)
+    // A read-only box says the caption is too long for it; the caption stays.
+    if (!photo || mmoCaption->isReadOnly())
         return;
     // While the memo shows the stored caption, the caption keeps its own
     // line breaks, which the memo cannot tell apart.
@@ -449,7 +462,8 @@ bool TfrmZendrik::eventFilter(QObject* watched, QEvent* event)
             // in the memo controls whose behaviour users know, and so does
             // Shift+Enter, as in most editors.
             const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-            if (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier)
+            if ((modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier)
+                && !mmoCaption->isReadOnly())
                 mmoCaption->insertPlainText(QStringLiteral("\n"));
             return true;
         }

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "albumclasses.h"
+#include "memotext.h"
 #include "qtplatform.h"
 #include "textlines.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <exception>
 
@@ -58,6 +60,7 @@ TfrmSettings::TfrmSettings(QWidget* owner, TGlobalSettings& settings, Dialogs& d
     mmoStylesheet->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoStylesheet->setTabChangesFocus(false);
     mmoStylesheet->installEventFilter(this);
+    connect(mmoStylesheet->document(), &QTextDocument::contentsChanged, this, [this] { FEdited = true; });
 
     Button1 = AddButton(this, "Button1", QStringLiteral("Default"), QRect(288, 312, 81, 25));
     btnOK = AddButton(this, "btnOK", QStringLiteral("OK"), QRect(376, 312, 81, 25));
@@ -119,12 +122,18 @@ void TfrmSettings::FormClose()
 
 void TfrmSettings::cmbStyleTypeChange()
 {
+    FMemoLines.reset();
     SetMemoLines(FSettings.GetStylesheet());
 }
 
 void TfrmSettings::mmoStylesheetExit()
 {
-    FSettings.SetStylesheet(MemoLines());
+    TakeEdits();
+    // Unedited, the box still shows the template itself: nothing to copy.
+    if (!FMemoLines)
+        return;
+    FSettings.SetStylesheet(std::move(*FMemoLines));
+    FMemoLines.reset();
 }
 
 void TfrmSettings::btnOKClick()
@@ -150,7 +159,9 @@ void TfrmSettings::Button2Click()
     if (!path)
         return;
     try {
-        SetMemoLines(textlines::Load(*path));
+        textlines::LineList lines = textlines::Load(*path);
+        SetMemoLines(lines);
+        FMemoLines = std::move(lines);
     } catch (const std::exception& error) {
         ReportError(error);
     }
@@ -166,19 +177,33 @@ void TfrmSettings::Button3Click()
     if (!path)
         return;
     try {
-        textlines::Save(*path, MemoLines());
+        TakeEdits();
+        textlines::Save(*path, FMemoLines ? *FMemoLines : FSettings.GetStylesheet());
     } catch (const std::exception& error) {
         ReportError(error);
     }
 }
 
-textlines::LineList TfrmSettings::MemoLines() const
+void TfrmSettings::TakeEdits()
 {
-    return textlines::LineList::FromText(ToCore(EditorText(*mmoStylesheet)));
+    // Only an edit turns the box's text back into lines, so that a template
+    // the user did not touch keeps every byte, however long it is.
+    if (!FEdited)
+        return;
+    FMemoLines = textlines::LineList::FromText(ToCore(EditorText(*mmoStylesheet)));
+    FEdited = false;
 }
 
 void TfrmSettings::SetMemoLines(const textlines::LineList& lines)
 {
+    // The lines' written form ends each line with CR LF.
+    const MemoTextSize size{lines.Text().size() - 2 * lines.size(), lines.size()};
+    if (!FitsMemo(size)) {
+        ShowInMemoInstead(*mmoStylesheet, TooLongText(QStringLiteral("template"), size));
+        FEdited = false;
+        return;
+    }
+    MakeMemoEditable(*mmoStylesheet);
     QStringList memoLines;
     memoLines.reserve(static_cast<qsizetype>(lines.size()));
     for (std::string_view line : lines)
@@ -189,6 +214,7 @@ void TfrmSettings::SetMemoLines(const textlines::LineList& lines)
     if (!lines.empty() && lines[lines.size() - 1].empty())
         text += QLatin1Char('\n');
     mmoStylesheet->setPlainText(text);
+    FEdited = false;
 }
 
 void TfrmSettings::ReportError(const std::exception& error)

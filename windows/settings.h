@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ private:
     void Button2Click();
     void Button3Click();
 
-    textlines::LineList MemoLines() const;
+    // Turns the box's text into lines once the user has edited it.
+    void TakeEdits();
     void SetMemoLines(const textlines::LineList& lines);
     void ReportError(const std::exception& error);
 
@@ -57,6 +59,11 @@ private:
     QPushButton* Button3;
     TGlobalSettings& FSettings;
     Dialogs& FDialogs;
+    // The lines the box stands for when they are not the template's own: a
+    // file loaded with Open, or the user's edits, until the box is left.
+    std::optional<textlines::LineList> FMemoLines;
+    // Whether the box's text changed since the program last filled it.
+    bool FEdited = false;
 };
 
 } // namespace zendrik
