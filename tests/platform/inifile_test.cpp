@@ -622,13 +622,38 @@ TEST(IniCountTest, CountsTheNumberedNamesThatAReadReaches)
                                      "Photo0=a\r\n"
                                      "photo1=b\r\n"
                                      "PHOTO1=c\r\n"   // hides the one before
-                                     "Photo007=d\r\n" // a number all the same
+                                     "Photo007=d\r\n" // never asked for: the reader writes 7
                                      "Photo=x\r\nPhotoX=x\r\nPhoto-2=x\r\nPhoto 3=x\r\nPhoto4x=x\r\nMyPhoto5=x\r\n"
                                      "Photo6\r\n" // no "=": not an entry
                                      "[Scheme0]\r\n[scheme1]\r\n[Scheme1]\r\n[SchemeA]\r\n[Scheme]\r\n[Scheme-1]\r\n");
-    EXPECT_EQ(doc.CountNumberedKeys("P", "Photo"), 3u);
-    EXPECT_EQ(doc.CountNumberedKeys("Missing", "Photo"), 0u);
-    EXPECT_EQ(doc.CountNumberedSections("Scheme"), 2u);
+    EXPECT_EQ(doc.CountNumberedKeys("P", "Photo", 100), 2u);
+    EXPECT_EQ(doc.CountNumberedKeys("Missing", "Photo", 100), 0u);
+    EXPECT_EQ(doc.CountNumberedSections("Scheme", 100), 2u);
+}
+
+// A read asks for the prefix and the number as the program writes it, and
+// only below the count: every other number is no record the read reaches.
+TEST(IniCountTest, OnlyNumbersAsWrittenAndBelowTheLimitCount)
+{
+    struct Case {
+        const char* key;
+        std::size_t below;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"Photo0", 1, true},          {"Photo0", 0, false},          {"Photo9", 10, true},
+        {"Photo10", 10, false},       {"Photo00", 100, false},       {"Photo07", 100, false},
+        {"Photo0007", 10000, false},  {"Photo2147483646", 2147483647, true},
+        {"Photo2147483647", 2147483647, false}, {"Photo99999999999999999999", SIZE_MAX, false},
+        {"photo5", 6, true},          {"Photo+5", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " below " + std::to_string(c.below));
+        auto entry = IniDocument::FromText("[P]\r\n" + std::string(c.key) + "=x\r\n");
+        EXPECT_EQ(entry.CountNumberedKeys("P", "Photo", c.below), c.counted ? 1u : 0u);
+        auto section = IniDocument::FromText("[" + std::string(c.key) + "]\r\n");
+        EXPECT_EQ(section.CountNumberedSections("Photo", c.below), c.counted ? 1u : 0u);
+    }
 }
 
 TEST(IniCountTest, ARecordCountIsBoundedByTheRecordsPresentOrAThousand)
@@ -645,7 +670,7 @@ TEST(IniCountTest, ARecordCountIsBoundedByTheRecordsPresentOrAThousand)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " / " + std::to_string(c.present));
         auto doc = IniDocument::FromText(c.stored ? "[S]\r\nCount=" + std::string(c.stored) + "\r\n" : "[S]\r\n");
-        EXPECT_EQ(doc.ReadRecordCount("S", "Count", c.present), c.records);
+        EXPECT_EQ(doc.ReadRecordCount("S", "Count", [&](std::size_t) { return c.present; }), c.records);
     }
 }
 
