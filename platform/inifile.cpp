@@ -391,14 +391,18 @@ const IniDocument::Line& IniDocument::LineOf(const Section& section, std::size_t
 void IniDocument::PushLine(Section& section, Line line)
 {
     if (section.count == section.room && section.first + section.room != FLines.size()) {
-        const std::uint32_t first = Narrow(FLines.size());
-        const std::uint32_t room = Narrow(std::max<std::size_t>(4, std::size_t{section.count} * 2));
-        FLines.resize(FLines.size() + room);
-        for (std::uint32_t i = 0; i < section.count; ++i)
-            FLines[first + i] = FLines[section.first + i];
-        FSpareLines += section.room + room - section.count;
-        section.first = first;
-        section.room = room;
+        if (FSpareLines > FLines.size() / 2 + kUnmergedAllowance)
+            CompactLineStore();
+        if (section.first + section.room != FLines.size()) {
+            const std::uint32_t first = Narrow(FLines.size());
+            const std::uint32_t room = Narrow(std::max<std::size_t>(4, std::size_t{section.count} * 2));
+            FLines.resize(FLines.size() + room);
+            for (std::uint32_t i = 0; i < section.count; ++i)
+                FLines[first + i] = FLines[section.first + i];
+            FSpareLines += section.room + room - section.count;
+            section.first = first;
+            section.room = room;
+        }
     }
     if (section.count == section.room) {
         FLines.push_back(line);

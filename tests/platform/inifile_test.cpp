@@ -612,6 +612,51 @@ TEST(IniLookupTest, MergingWhatNoReadReachesChangesNoReadAndNoWrittenByte)
     }
 }
 
+// A save writes its keys into many sections in turn, as the album's photos
+// go to three sections one after another: sections grow that are not the
+// last, past the size where their keys get an index, while the lines of
+// others move; every read and the written text still agree with the plain
+// scan.
+TEST(IniLookupTest, WritesIntoManySectionsInTurnChangeNoOtherLine)
+{
+    std::mt19937 random(41);
+    ReferenceIni reference;
+    std::string text;
+    constexpr int kSections = 400;
+    for (int s = 0; s < kSections; ++s) {
+        const std::string section = (s % 3 ? "s" : "S") + std::to_string(s);
+        reference.AddSection(section);
+        text += "[" + section + "]\r\n";
+        for (int e = 0; e < s % 4; ++e) {
+            const std::string key = "k" + std::to_string(e * 7);
+            reference.AddLine(key, "old", true);
+            text += key + "=old\r\n";
+        }
+        if (s % 5 == 0) {
+            reference.AddLine("", "bare", false);
+            text += "bare\r\n";
+        }
+    }
+    auto doc = IniDocument::FromText(text);
+    ASSERT_EQ(doc.ToText(), reference.Text());
+    for (int key = 0; key < 24; ++key) {
+        for (int s = 0; s < kSections; ++s) {
+            const std::string section = "s" + std::to_string(s);
+            const std::string name = (key % 2 ? "K" : "k") + std::to_string(key);
+            const std::string value = std::string(random() % 3, 'v') + std::to_string(key);
+            doc.WriteString(section, name, value);
+            reference.Write(section, name, value);
+        }
+        const std::string section = "S" + std::to_string(random() % kSections);
+        const std::string name = "k" + std::to_string(random() % 30);
+        ASSERT_EQ(doc.FindValue(section, name), reference.Find(section, name)) << section << " " << name;
+    }
+    EXPECT_EQ(doc.ToText(), reference.Text());
+    // A section written after all that moving is read whole.
+    for (int key = 0; key < 24; ++key)
+        EXPECT_EQ(doc.FindValue("s399", "k" + std::to_string(key)), reference.Find("s399", "k" + std::to_string(key)));
+}
+
 // ---------------------------------------------------------------------------
 // Counts of numbered records
 
