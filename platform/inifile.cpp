@@ -126,20 +126,6 @@ ParsedLine ParseLine(std::string_view rawLine)
     return {ParsedLine::Entry, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
-// An upper bound of the bytes the document's written form takes for the
-// text: a line takes its trimmed bytes, CR LF, and a header CR LF more.
-std::size_t WrittenSizeBound(std::string_view text)
-{
-    std::size_t size = 0;
-    textlines::LineReader lines(text);
-    while (std::optional<std::string_view> rawLine = lines.Next()) {
-        ParsedLine line = ParseLine(*rawLine);
-        if (line.kind != ParsedLine::Skipped)
-            size += Trim(*rawLine).size() + 4;
-    }
-    return size;
-}
-
 // Sizes and positions are held in 32 bits: far more than a document read
 // from a file can hold.
 std::uint32_t Narrow(std::size_t value)
@@ -205,9 +191,12 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     IniDocument document;
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
-    // Room for the whole written form at once: growing a string of many
-    // megabytes would hold two copies of it for a moment.
-    document.FText.reserve(WrittenSizeBound(text));
+    // Room for the whole written form at once, since growing a string of
+    // many megabytes would hold two copies of it for a moment: a line of n
+    // bytes and its end take at most twice that ("[]" LF is written CR LF
+    // "[]" CR LF). The system gives memory as it is written to, so the room
+    // a text of long lines leaves unused costs nothing.
+    document.FText.reserve(2 * text.size());
 
     // Line by line without a list of them: a text of empty lines must not
     // cost more than its own bytes.
@@ -545,7 +534,9 @@ void IniDocument::AddEntry(Section& section, Line line)
             CanJoin(LineOf(section, hidden - 1), LineOf(section, hidden))) {
             LineOf(section, hidden - 1).size += LineOf(section, hidden).size;
             LineOf(section, hidden) = LineOf(section, section.count - 1);
-            IndexKey(section, hidden);
+            // Lines searched one by one have no positions to update.
+            if (section.Indexed())
+                IndexKey(section, hidden);
             --section.count;
             ++FSpareLines;
             --section.runs;
@@ -621,11 +612,7 @@ std::optional<std::size_t> IniDocument::IndexKey(Section& section, std::size_t p
                                              [this, &section](std::size_t i) { return KeyOf(LineOf(section, i)); });
     // Lines searched one by one hold one entry of a key at most: an earlier
     // one is found for the caller to hide.
-    const std::string_view key = KeyOf(LineOf(section, position));
-    for (std::size_t i = 0; i < section.count; ++i)
-        if (i != position && !LineOf(section, i).IsRun() && SameName(KeyOf(LineOf(section, i)), key))
-            return i;
-    return std::nullopt;
+    return ScanForKey(section, KeyOf(LineOf(section, position)), position);
 }
 
 std::optional<std::size_t> IniDocument::FindEntry(const Section& section, std::string_view key) const
@@ -633,9 +620,19 @@ std::optional<std::size_t> IniDocument::FindEntry(const Section& section, std::s
     if (section.Indexed())
         return FKeyIndexes[section.keys].Find(key,
                                               [this, &section](std::size_t i) { return KeyOf(LineOf(section, i)); });
-    for (std::size_t i = 0; i < section.count; ++i)
-        if (!LineOf(section, i).IsRun() && SameName(KeyOf(LineOf(section, i)), key))
+    return ScanForKey(section, key, section.count);
+}
+
+// The entry of the key among the section's lines other than `skipped`.
+std::optional<std::size_t> IniDocument::ScanForKey(const Section& section, std::string_view key,
+                                                   std::size_t skipped) const
+{
+    for (std::size_t i = 0; i < section.count; ++i) {
+        const Line& line = LineOf(section, i);
+        // A run's key size matches no key.
+        if (i != skipped && line.keySize == key.size() && SameName(KeyOf(line), key))
             return i;
+    }
     return std::nullopt;
 }
 

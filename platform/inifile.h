@@ -204,6 +204,7 @@ private:
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     std::optional<std::size_t> FindEntry(const Section& section, std::string_view key) const;
+    std::optional<std::size_t> ScanForKey(const Section& section, std::string_view key, std::size_t skipped) const;
     std::optional<std::size_t> IndexKey(Section& section, std::size_t position);
     std::uint64_t TextSize() const;
 
