@@ -375,12 +375,12 @@ const IniDocument::Line& IniDocument::LineOf(const Section& section, std::size_t
 // Adds a line at the end of the section's lines. While a file is read, the
 // section that grows is the last one, whose lines end FLines; a section
 // written to later moves to the end with room to double, so adding stays
-// constant time on average and the slots it leaves are reused once they
-// outnumber those in use.
+// constant time on average, and the slots it leaves are gathered up once
+// they make half of FLines.
 void IniDocument::PushLine(Section& section, Line line)
 {
     if (section.count == section.room && section.first + section.room != FLines.size()) {
-        if (FSpareLines > FLines.size() / 2 + kUnmergedAllowance)
+        if (FFreedLines > FLines.size() / 2 + kUnmergedAllowance)
             CompactLineStore();
         if (section.first + section.room != FLines.size()) {
             const std::uint32_t first = Narrow(FLines.size());
@@ -388,7 +388,7 @@ void IniDocument::PushLine(Section& section, Line line)
             FLines.resize(FLines.size() + room);
             for (std::uint32_t i = 0; i < section.count; ++i)
                 FLines[first + i] = FLines[section.first + i];
-            FSpareLines += section.room + room - section.count;
+            FFreedLines += section.room;
             section.first = first;
             section.room = room;
         }
@@ -398,7 +398,6 @@ void IniDocument::PushLine(Section& section, Line line)
         ++section.room;
     } else {
         LineOf(section, section.count) = line;
-        --FSpareLines;
     }
     ++section.count;
 }
@@ -416,7 +415,9 @@ void IniDocument::AddToRuns(Section& section, Line line)
     ++section.runs;
 }
 
-// Moves every section's lines together, in the order of the sections.
+// Moves every section's lines together, in the order of the sections. A
+// section keeps its room to grow, so that gathering does not make every
+// later write move its section again; a hidden one never grows.
 void IniDocument::CompactLineStore()
 {
     std::deque<Line> lines;
@@ -424,11 +425,13 @@ void IniDocument::CompactLineStore()
         const std::uint32_t first = Narrow(lines.size());
         for (std::uint32_t i = 0; i < section.count; ++i)
             lines.push_back(LineOf(section, i));
+        if (section.Hidden())
+            section.room = section.count;
+        lines.resize(lines.size() + (section.room - section.count));
         section.first = first;
-        section.room = section.count;
     }
     FLines = std::move(lines);
-    FSpareLines = 0;
+    FFreedLines = 0;
 }
 
 // ------------------------------------------------------------ sections
@@ -459,7 +462,6 @@ IniDocument::Section& IniDocument::AddSection(std::string_view name)
 void IniDocument::HideSection(Section& section)
 {
     const std::uint32_t count = section.count;
-    FSpareLines += count;
     section.count = 0;
     section.runs = 0;
     for (std::uint32_t i = 0; i < count; ++i)
@@ -487,7 +489,7 @@ void IniDocument::CompactSections()
             AddToRuns(earlier, section.Header());
             for (std::uint32_t j = 0; j < section.count; ++j)
                 AddToRuns(earlier, LineOf(section, j));
-            FSpareLines += section.room;
+            FFreedLines += section.room;
             continue;
         }
         FSections[kept++] = section;
@@ -501,7 +503,7 @@ void IniDocument::CompactSections()
         else
             FSectionIndex.Set(NameOf(FSections[i]), i, [this](std::size_t j) { return NameOf(FSections[j]); });
     }
-    if (FSpareLines > FLines.size() / 2 + kUnmergedAllowance)
+    if (FFreedLines > FLines.size() / 2 + kUnmergedAllowance)
         CompactLineStore();
 }
 
@@ -538,7 +540,6 @@ void IniDocument::AddEntry(Section& section, Line line)
             if (section.Indexed())
                 IndexKey(section, hidden);
             --section.count;
-            ++FSpareLines;
             --section.runs;
         }
         if (section.runs > KeyCount(section) + kUnmergedAllowance)
@@ -576,7 +577,6 @@ void IniDocument::CompactLines(Section& section)
         else
             LineOf(section, kept++) = line;
     }
-    FSpareLines += section.count - kept;
     section.count = kept;
     section.runs = 0;
     for (std::uint32_t i = 0; i < section.count; ++i)

@@ -215,7 +215,7 @@ private:
     // and the new copy of millions of records at once.
     std::deque<Section> FSections;
     std::deque<Line> FLines;
-    std::size_t FSpareLines = 0; // slots of FLines that no section uses
+    std::size_t FFreedLines = 0; // slots of FLines that belong to no section
     std::vector<NameIndex> FKeyIndexes;
     NameIndex FSectionIndex;
     std::size_t FHiddenSections = 0;
