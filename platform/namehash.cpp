@@ -13,19 +13,21 @@ std::uint64_t RotateLeft(std::uint64_t x, int bits)
     return (x << bits) | (x >> (64 - bits));
 }
 
-std::uint64_t LoweredByte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
-}
-
-// Eight bytes as a little-endian word, lowered as the names are compared.
+// Up to eight bytes as a little-endian word, with the letters A to Z lowered
+// as names are compared: all eight bytes at once, a byte being upper case
+// when its high bit is clear and its low seven bits lie from 'A' to 'Z'.
 std::uint64_t Word(std::string_view bytes)
 {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        word |= LoweredByte(bytes[i]) << (8 * i);
-    return word;
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const std::uint64_t low7 = word & ~kHighBits;
+    const std::uint64_t atLeastA = low7 + kOnes * (0x80 - 'A');
+    const std::uint64_t beyondZ = low7 + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~beyondZ & ~word & kHighBits;
+    return word | (upper >> 2);
 }
 
 class SipState {

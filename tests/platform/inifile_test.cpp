@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "namehash.h"
 
 #include "files.h"
 #include "tempdir.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace std::string_literals;
+using zendrik::HashName;
+using zendrik::NameHashKey;
 using zendrik::IniDocument;
 using zendrik::ParseInteger;
 
@@ -655,6 +658,39 @@ TEST(IniLookupTest, WritesIntoManySectionsInTurnChangeNoOtherLine)
     // A section written after all that moving is read whole.
     for (int key = 0; key < 24; ++key)
         EXPECT_EQ(doc.FindValue("s399", "k" + std::to_string(key)), reference.Find("s399", "k" + std::to_string(key)));
+}
+
+// The name hash is SipHash-2-4: the published test vectors for the key
+// 00 01 .. 0F and the messages 00, 00 01, .. (no upper-case letters there).
+// Names equal without regard to ASCII case hash alike, and only those.
+TEST(NameHashTest, IsSipHashOfTheNameWithAsciiLettersLowered)
+{
+    const NameHashKey key{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
+    const std::pair<std::size_t, std::uint64_t> vectors[] = {
+        {0, 0x726fdb47dd0e0e31ull}, {1, 0x74f839c593dc67fdull}, {7, 0xab0200f58b01d137ull},
+        {8, 0x93f5f5799a932462ull}, {15, 0xa129ca6149be45e5ull},
+    };
+    std::string message;
+    for (int i = 0; i < 16; ++i)
+        message += static_cast<char>(i);
+    for (const auto& [length, hash] : vectors)
+        EXPECT_EQ(HashName(std::string_view(message).substr(0, length), key), hash) << length;
+
+    // Every byte beside its ASCII-lowered self, at every place in a word.
+    auto lowered = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); };
+    for (int c = 0; c < 256; ++c) {
+        for (std::size_t at : {0, 3, 7, 8, 12}) {
+            std::string name(13, 'q');
+            std::string lower = name;
+            name[at] = static_cast<char>(c);
+            lower[at] = lowered(static_cast<unsigned char>(c));
+            EXPECT_EQ(HashName(name, key), HashName(lower, key)) << c << " at " << at;
+            if (lowered(static_cast<unsigned char>(c)) != static_cast<char>(c) || c == 'q')
+                continue;
+            name[at] = 'q';
+            EXPECT_NE(HashName(name, key), HashName(lower, key)) << c << " at " << at;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
