@@ -80,8 +80,10 @@ public:
     void SetFileName(const std::string& value);
     int GetNumber() const { return FNumber; }
     void SetNumber(int value) { FNumber = value; }
-    std::string GetPhotoFileName() const { return FPhotoFileName; }
-    std::string GetThumbFileName() const { return FThumbFileName; }
+    // The names GenerateImages gave the large photo and the thumbnail; empty
+    // before it ran.
+    std::string GetPhotoFileName() const { return GeneratedName("photo"); }
+    std::string GetThumbFileName() const { return GeneratedName("thumb"); }
 
     // Writes the large photo and the thumbnail into the photo folder that
     // `folders` holds open (photoDirectory is its path, as questions and
@@ -103,8 +105,13 @@ private:
     int FNumber = -1;
     std::string FCaption;
     std::string FFileName;
-    std::string FPhotoFileName;
-    std::string FThumbFileName;
+    std::string GeneratedName(const char* kind) const;
+
+    // The two generated names as their number and extension: an album of
+    // millions of photos keeps two strings fewer for each.
+    std::string FGeneratedExtension;
+    int FGeneratedNumber = 0;
+    bool FGenerated = false;
     bool FPreserveLargeRatio = true;
     uint8_t FPhotoSize = 1;
 };

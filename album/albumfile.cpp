@@ -108,11 +108,13 @@ std::string ReadCaption(const IniDocument& ini, int i)
 }
 
 // Each photo the file really holds has its numbered entries; a count far
-// above them comes from a damaged file, not from an album.
-std::size_t PhotoEntryCount(const IniDocument& ini)
+// above them comes from a damaged file, not from an album. Only the entries
+// that loading reads count: numbers below the count, written as the album
+// writes them.
+std::size_t PhotoEntryCount(const IniDocument& ini, std::size_t count)
 {
-    return ini.CountNumberedKeys(kPhotographs, "Photo") + ini.CountNumberedKeys(kCaptions, "Caption") +
-           ini.CountNumberedKeys(kTitles, "Title");
+    return ini.CountNumberedKeys(kPhotographs, "Photo", count) + ini.CountNumberedKeys(kCaptions, "Caption", count) +
+           ini.CountNumberedKeys(kTitles, "Title", count);
 }
 
 // The album folder that holds the site's copy of the album (`name` ends
@@ -217,7 +219,8 @@ void TAlbum::Load()
     // Everything that can fail comes first, so that a file that cannot be
     // read leaves the album as it was.
     IniDocument ini = IniDocument::Open(FFileName);
-    const std::size_t count = ini.ReadRecordCount(kPhotographs, "Count", PhotoEntryCount(ini));
+    const std::size_t count = ini.ReadRecordCount(kPhotographs, "Count",
+                                                    [&](std::size_t stored) { return PhotoEntryCount(ini, stored); });
     FPhotographs.Clear();
 
     FPageColor = ini.ReadInteger(kSettings, "PageColor", 0xFFFFFF);

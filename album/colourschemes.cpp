@@ -50,8 +50,10 @@ TColourSchemes::TColourSchemes(std::string fileName)
 void TColourSchemes::Load()
 {
     IniDocument ini = IniDocument::Open(FFileName);
-    // Each scheme the file really holds has a section of its own.
-    std::size_t count = ini.ReadRecordCount(kSchemes, kNumSchemes, ini.CountNumberedSections(kSchemePrefix));
+    // Each scheme the file really holds has a section of its own, which
+    // loading reads when its number is below the count.
+    std::size_t count = ini.ReadRecordCount(
+        kSchemes, kNumSchemes, [&](std::size_t stored) { return ini.CountNumberedSections(kSchemePrefix, stored); });
     FSchemes.reserve(FSchemes.size() + count);
     for (std::size_t i = 0; i < count; ++i)
         FSchemes.push_back(ReadScheme(ini, SchemeSection(i)));

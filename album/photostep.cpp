@@ -16,13 +16,20 @@
 
 namespace zendrik {
 
+std::string TPhotograph::GeneratedName(const char* kind) const
+{
+    return FGenerated ? kind + std::to_string(FGeneratedNumber) + FGeneratedExtension : std::string();
+}
+
 void TPhotograph::GenerateImages(SiteFolders& folders, const std::string& photoDirectory, int thumbHeight,
                                  int thumbWidth, bool preserveRatio, bool& overwriteAll, bool& skipAll,
                                  bool fastResize, const ImageMaker& make)
 {
-    std::string extension = GeneratedExtension(FFileName);
-    FPhotoFileName = "photo" + std::to_string(FNumber) + extension;
-    FThumbFileName = "thumb" + std::to_string(FNumber) + extension;
+    FGeneratedExtension = GeneratedExtension(FFileName);
+    FGeneratedNumber = FNumber;
+    FGenerated = true;
+    const std::string photoFileName = GetPhotoFileName();
+    const std::string thumbFileName = GetThumbFileName();
 
     // One decode serves both images: when the large photo is written, the
     // thumbnail is made with it, although its own question comes only once
@@ -33,18 +40,18 @@ void TPhotograph::GenerateImages(SiteFolders& folders, const std::string& photoD
                        fastResize};
     std::optional<MadeImages> made;
 
-    const std::string photoPath = photoDirectory + files::PathDelimiter + FPhotoFileName;
+    const std::string photoPath = photoDirectory + files::PathDelimiter + photoFileName;
     // The folder is taken from `folders` after each question, which opens it again.
-    if (MayWrite(folders.Photos(), FPhotoFileName, OverwriteQuestion("The photo '", photoPath), overwriteAll,
+    if (MayWrite(folders.Photos(), photoFileName, OverwriteQuestion("The photo '", photoPath), overwriteAll,
                  skipAll, folders)) {
         if (FPhotoSize != 4 && !PhotoBox(FPhotoSize))
             throw AlbumError("Invalid Photo Size Selected.");
         made = make(job, true, true);
-        files::WriteWholeFile(folders.Photos(), FPhotoFileName, made->Photo());
+        files::WriteWholeFile(folders.Photos(), photoFileName, made->Photo());
     }
 
-    const std::string thumbPath = photoDirectory + files::PathDelimiter + FThumbFileName;
-    if (!MayWrite(folders.Photos(), FThumbFileName, OverwriteQuestion("The file, '", thumbPath), overwriteAll,
+    const std::string thumbPath = photoDirectory + files::PathDelimiter + thumbFileName;
+    if (!MayWrite(folders.Photos(), thumbFileName, OverwriteQuestion("The file, '", thumbPath), overwriteAll,
                   skipAll, folders))
         return;
     // Fitted, the thumbnail is never larger than its source; stretched, it is the box.
@@ -52,7 +59,7 @@ void TPhotograph::GenerateImages(SiteFolders& folders, const std::string& photoD
         CheckImageSize("thumbnail", {thumbWidth, thumbHeight});
     if (!made)
         made = make(job, false, true);
-    files::WriteWholeFile(folders.Photos(), FThumbFileName, made->Thumb());
+    files::WriteWholeFile(folders.Photos(), thumbFileName, made->Thumb());
 }
 
 ImageJob TAlbum::JobFor(const TPhotograph& photo) const

@@ -2,6 +2,7 @@
 
 #include "documentlimit.h"
 #include "files.h"
+#include "namehash.h"
 #include "textlines.h"
 
 #include <algorithm>
@@ -89,25 +90,40 @@ std::optional<std::string_view> AfterHexPrefix(std::string_view text, bool allow
     return std::nullopt;
 }
 
-// FNV-1a over the lower-case bytes, so that names equal to SameName hash
-// alike.
-std::size_t HashName(std::string_view name)
-{
-    std::size_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= static_cast<unsigned char>(LowerAscii(c));
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-// True for `prefix` followed by one or more decimal digits.
-bool IsNumberedName(std::string_view name, std::string_view prefix)
+// True for `prefix` followed by a number below `below` written as the
+// program writes numbers: decimal digits without a leading zero, "0" alone
+// for zero.
+bool IsNumberedName(std::string_view name, std::string_view prefix, std::size_t below)
 {
     if (name.size() <= prefix.size() || !SameName(name.substr(0, prefix.size()), prefix))
         return false;
     name.remove_prefix(prefix.size());
-    return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (name.size() > 1 && name.front() == '0')
+        return false;
+    // Counts are 32-bit numbers; a smaller limit keeps the sum from
+    // overflowing however many digits follow.
+    std::optional<uint64_t> number = ParseDigits(name, 10, std::min<uint64_t>(below, UINT32_MAX));
+    return number && *number < below;
+}
+
+// What a line of the text is by the reading rules, with its parts trimmed.
+struct ParsedLine {
+    enum Kind { Skipped, Header, Entry, Bare } kind = Skipped;
+    std::string_view name;  // a header's section name, an entry's key, a bare line's text
+    std::string_view value; // an entry's value
+};
+
+ParsedLine ParseLine(std::string_view rawLine)
+{
+    std::string_view line = Trim(rawLine);
+    if (line.empty() || line.front() == ';')
+        return {};
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+        return {ParsedLine::Header, Trim(line.substr(1, line.size() - 2)), {}};
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return {ParsedLine::Bare, line, {}};
+    return {ParsedLine::Entry, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
 // Sizes and positions are held in 32 bits: far more than a document read
@@ -123,6 +139,11 @@ std::uint32_t Narrow(std::size_t value)
 // once they outnumber those that are read by this much, so their records
 // cost nothing lasting while merging costs constant time per line.
 constexpr std::size_t kUnmergedAllowance = 1024;
+
+// A section of up to this many lines is searched line by line: most
+// sections hold a few keys, and an index for each would cost more than
+// the section's text.
+constexpr std::size_t kScannedLines = 8;
 
 } // namespace
 
@@ -165,40 +186,62 @@ IniDocument IniDocument::FromText(std::string_view text, std::string path)
     IniDocument document;
     document.FPath = std::move(path);
     text = text.substr(0, text.find('\0'));
-    // The written form is about as long as the text, so that it rarely
-    // needs to grow, and then once.
-    document.FText.reserve(text.size());
+    // Room for the whole written form at once, since growing a string of
+    // many megabytes would hold two copies of it for a moment: a line of n
+    // bytes and its end take at most twice that ("[]" LF is written CR LF
+    // "[]" CR LF). The system gives memory as it is written to, so the room
+    // a text of long lines leaves unused costs nothing.
+    document.FText.reserve(2 * text.size());
 
     // Line by line without a list of them: a text of empty lines must not
     // cost more than its own bytes.
     textlines::LineReader lines(text);
     while (std::optional<std::string_view> rawLine = lines.Next()) {
-        std::string_view line = Trim(*rawLine);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            document.AddSection(Trim(line.substr(1, line.size() - 2)));
+        const ParsedLine line = ParseLine(*rawLine);
+        if (line.kind == ParsedLine::Header) {
+            document.AddSection(line.name);
             continue;
         }
         // Entries have no home before the first section.
-        if (document.FSections.empty())
+        if (line.kind == ParsedLine::Skipped || document.FSections.empty())
             continue;
         Section& section = document.FSections.back();
-        size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
+        if (line.kind == ParsedLine::Bare)
             // Never read, only written back.
-            document.AddRun(section, document.AppendRun(line));
-            continue;
-        }
-        document.AddEntry(section, document.Append(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))));
+            document.AddRun(section, document.AppendRun(line.name));
+        else
+            document.AddEntry(section, document.Append(line.name, line.value));
     }
     return document;
+}
+
+std::optional<std::string> IniDocument::FindValueInText(std::string_view text, std::string_view section,
+                                                        std::string_view key)
+{
+    text = text.substr(0, text.find('\0'));
+    bool found = false;
+    std::string_view value;
+    bool inSection = false;
+    textlines::LineReader lines(text);
+    while (std::optional<std::string_view> rawLine = lines.Next()) {
+        const ParsedLine line = ParseLine(*rawLine);
+        if (line.kind == ParsedLine::Header) {
+            inSection = SameName(line.name, section);
+            // Only the last section of the name is read.
+            if (inSection)
+                found = false;
+        } else if (inSection && line.kind == ParsedLine::Entry && SameName(line.name, key)) {
+            found = true;
+            value = line.value;
+        }
+    }
+    return found ? std::optional<std::string>(std::string(value)) : std::nullopt;
 }
 
 // ------------------------------------------------------------ the name index
 
 template <typename Names>
-std::size_t IniDocument::NameIndex::Search(std::string_view name, std::size_t hash, const Names& nameOf) const
+std::size_t IniDocument::NameIndex::Search(std::string_view name, std::uint64_t hash, const Names& nameOf) const
 {
     const std::size_t mask = FSlots.size() - 1;
     std::size_t slot = hash & mask;
@@ -222,10 +265,11 @@ template <typename Names>
 std::optional<std::size_t> IniDocument::NameIndex::Set(std::string_view name, std::size_t position,
                                                        const Names& nameOf)
 {
-    // At most half full, so that a search soon meets an empty slot.
-    if ((FCount + 1) * 2 > FSlots.size())
+    // At most three quarters full: with a keyed hash the runs of taken
+    // slots stay short, and the index of millions of names stays small.
+    if ((FCount + 1) * 4 > FSlots.size() * 3)
         Grow();
-    const std::size_t hash = HashName(name);
+    const std::uint64_t hash = HashName(name);
     Slot& slot = FSlots[Search(name, hash, nameOf)];
     std::optional<std::size_t> replaced;
     if (slot.position == 0)
@@ -268,7 +312,7 @@ std::string_view IniDocument::Bytes(std::uint64_t start, std::uint64_t size) con
 
 std::string_view IniDocument::NameOf(const Section& section) const
 {
-    return Bytes(section.header.start + 3, section.nameSize);
+    return Bytes(section.headerStart + 3, section.nameSize);
 }
 
 std::string_view IniDocument::KeyOf(const Line& line) const
@@ -309,34 +353,90 @@ bool CanJoin(const Line& run, const Line& next)
     return run.IsRun() && run.End() == next.start && std::uint64_t{run.size} + next.size < UINT32_MAX;
 }
 
-// Adds a run of bytes to be written back to a list of lines, as part of the
-// last one where it follows that one's bytes.
-template <typename Line>
-bool MergeRun(std::vector<Line>& lines, const Line& run)
+} // namespace
+
+// ------------------------------------------------------------ the lines of sections
+
+IniDocument::Line& IniDocument::LineOf(const Section& section, std::size_t i)
 {
-    if (lines.empty() || !CanJoin(lines.back(), run))
-        return false;
-    lines.back().size += run.size;
-    return true;
+    return FLines[section.first + i];
 }
 
-template <typename Line>
-void AddToRuns(std::vector<Line>& runs, Line line)
+const IniDocument::Line& IniDocument::LineOf(const Section& section, std::size_t i) const
+{
+    return FLines[section.first + i];
+}
+
+// Adds a line at the end of the section's lines. While a file is read, the
+// section that grows is the last one, whose lines end FLines; a section
+// written to later moves to the end with room to double, so adding stays
+// constant time on average, and the slots it leaves are gathered up once
+// they make half of FLines.
+void IniDocument::PushLine(Section& section, Line line)
+{
+    if (section.count == section.room && section.first + section.room != FLines.size()) {
+        if (FFreedLines > FLines.size() / 2 + kUnmergedAllowance)
+            CompactLineStore();
+        if (section.first + section.room != FLines.size()) {
+            const std::uint32_t first = Narrow(FLines.size());
+            const std::uint32_t room = Narrow(std::max<std::size_t>(4, std::size_t{section.count} * 2));
+            FLines.resize(FLines.size() + room);
+            for (std::uint32_t i = 0; i < section.count; ++i)
+                FLines[first + i] = FLines[section.first + i];
+            FFreedLines += section.room;
+            section.first = first;
+            section.room = room;
+        }
+    }
+    if (section.count == section.room) {
+        FLines.push_back(line);
+        ++section.room;
+    } else {
+        LineOf(section, section.count) = line;
+    }
+    ++section.count;
+}
+
+// Adds bytes to be written back to a section's lines, as part of its last
+// line where they follow that one's bytes.
+void IniDocument::AddToRuns(Section& section, Line line)
 {
     line.keySize = Line::kRun;
-    if (!MergeRun(runs, line))
-        runs.push_back(line);
+    if (section.count > 0 && CanJoin(LineOf(section, section.count - 1), line)) {
+        LineOf(section, section.count - 1).size += line.size;
+        return;
+    }
+    PushLine(section, line);
+    ++section.runs;
 }
 
-} // namespace
+// Moves every section's lines together, in the order of the sections. A
+// section keeps its room to grow, so that gathering does not make every
+// later write move its section again; a hidden one never grows.
+void IniDocument::CompactLineStore()
+{
+    std::deque<Line> lines;
+    for (Section& section : FSections) {
+        const std::uint32_t first = Narrow(lines.size());
+        for (std::uint32_t i = 0; i < section.count; ++i)
+            lines.push_back(LineOf(section, i));
+        if (section.Hidden())
+            section.room = section.count;
+        lines.resize(lines.size() + (section.room - section.count));
+        section.first = first;
+    }
+    FLines = std::move(lines);
+    FFreedLines = 0;
+}
 
 // ------------------------------------------------------------ sections
 
 IniDocument::Section& IniDocument::AddSection(std::string_view name)
 {
     Section section;
-    section.header = Line{FText.size(), Narrow(name.size() + 6), Line::kRun};
+    section.headerStart = FText.size();
     section.nameSize = Narrow(name.size());
+    section.first = Narrow(FLines.size());
     FText += "\r\n[";
     FText += name;
     FText += "]\r\n";
@@ -346,7 +446,7 @@ IniDocument::Section& IniDocument::AddSection(std::string_view name)
         HideSection(*earlier);
     if (FHiddenSections > FSectionIndex.Count() + kUnmergedAllowance)
         CompactSections();
-    FSections.push_back(std::move(section));
+    FSections.push_back(section);
     FSectionIndex.Set(name, FSections.size() - 1,
                       [this](std::size_t i) { return NameOf(FSections[i]); });
     return FSections.back();
@@ -356,13 +456,14 @@ IniDocument::Section& IniDocument::AddSection(std::string_view name)
 // bytes to be written back.
 void IniDocument::HideSection(Section& section)
 {
-    std::vector<Line> runs;
-    for (const Line& line : section.lines)
-        AddToRuns(runs, line);
-    section.lines = std::move(runs);
-    section.runs = section.lines.size();
-    section.keys.Clear();
-    section.hidden = true;
+    const std::uint32_t count = section.count;
+    section.count = 0;
+    section.runs = 0;
+    for (std::uint32_t i = 0; i < count; ++i)
+        AddToRuns(section, LineOf(section, i));
+    if (section.Indexed())
+        FKeyIndexes[section.keys].Clear();
+    section.keys = Section::kHidden;
     ++FHiddenSections;
 }
 
@@ -376,27 +477,29 @@ void IniDocument::CompactSections()
     // again while a file is read, and a list made anew each time would cost
     // fresh memory from the system each time.
     std::size_t kept = 0;
-    for (Section& section : FSections) {
-        if (section.hidden && kept > 0 && FSections[kept - 1].hidden) {
-            std::vector<Line>& runs = FSections[kept - 1].lines;
-            AddToRuns(runs, section.header);
-            for (const Line& line : section.lines)
-                AddToRuns(runs, line);
+    for (std::size_t i = 0; i < FSections.size(); ++i) {
+        Section section = FSections[i];
+        if (section.Hidden() && kept > 0 && FSections[kept - 1].Hidden()) {
+            Section& earlier = FSections[kept - 1];
+            AddToRuns(earlier, section.Header());
+            for (std::uint32_t j = 0; j < section.count; ++j)
+                AddToRuns(earlier, LineOf(section, j));
+            FFreedLines += section.room;
             continue;
         }
-        if (&FSections[kept] != &section)
-            FSections[kept] = std::move(section);
-        ++kept;
+        FSections[kept++] = section;
     }
     FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(kept), FSections.end());
     FHiddenSections = 0;
     FSectionIndex.Clear();
     for (std::size_t i = 0; i < FSections.size(); ++i) {
-        if (FSections[i].hidden)
+        if (FSections[i].Hidden())
             ++FHiddenSections;
         else
             FSectionIndex.Set(NameOf(FSections[i]), i, [this](std::size_t j) { return NameOf(FSections[j]); });
     }
+    if (FFreedLines > FLines.size() / 2 + kUnmergedAllowance)
+        CompactLineStore();
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name) const
@@ -414,70 +517,118 @@ IniDocument::Section* IniDocument::FindSection(std::string_view name)
 
 void IniDocument::AddEntry(Section& section, Line line)
 {
-    section.lines.push_back(line);
+    PushLine(section, line);
     // Indexed while an earlier entry of the key still has it, so that the
     // new one takes its slot.
-    const std::optional<std::size_t> earlier = IndexKey(section, section.lines.size() - 1);
-    if (!earlier)
-        return;
-
-    // A later entry of a key hides the earlier one, which is then only
-    // bytes to be written back: where it follows a run, part of that run.
-    const std::size_t hidden = *earlier;
-    section.lines[hidden].keySize = Line::kRun;
-    ++section.runs;
-    if (hidden + 2 == section.lines.size() && hidden > 0 && CanJoin(section.lines[hidden - 1], section.lines[hidden])) {
-        section.lines[hidden - 1].size += section.lines[hidden].size;
-        section.lines[hidden] = section.lines.back();
-        IndexKey(section, hidden);
-        section.lines.pop_back();
-        --section.runs;
+    const std::optional<std::size_t> earlier = IndexKey(section, section.count - 1);
+    if (earlier) {
+        // A later entry of a key hides the earlier one, which is then only
+        // bytes to be written back: where it follows a run, part of that run.
+        const std::size_t hidden = *earlier;
+        LineOf(section, hidden).keySize = Line::kRun;
+        ++section.runs;
+        if (hidden + 2 == section.count && hidden > 0 &&
+            CanJoin(LineOf(section, hidden - 1), LineOf(section, hidden))) {
+            LineOf(section, hidden - 1).size += LineOf(section, hidden).size;
+            LineOf(section, hidden) = LineOf(section, section.count - 1);
+            // Lines searched one by one have no positions to update.
+            if (section.Indexed())
+                IndexKey(section, hidden);
+            --section.count;
+            --section.runs;
+        }
+        if (section.runs > KeyCount(section) + kUnmergedAllowance)
+            CompactLines(section);
     }
-    if (section.runs > section.keys.Count() + kUnmergedAllowance)
-        CompactLines(section);
+    IndexKeysWhenMany(section);
 }
 
 void IniDocument::AddRun(Section& section, Line run)
 {
-    if (MergeRun(section.lines, run))
+    if (section.count > 0 && CanJoin(LineOf(section, section.count - 1), run)) {
+        LineOf(section, section.count - 1).size += run.size;
         return;
-    section.lines.push_back(run);
+    }
+    PushLine(section, run);
     ++section.runs;
-    if (section.runs > section.keys.Count() + kUnmergedAllowance)
+    if (section.runs > KeyCount(section) + kUnmergedAllowance)
         CompactLines(section);
+    IndexKeysWhenMany(section);
+}
+
+std::size_t IniDocument::KeyCount(const Section& section) const
+{
+    return section.count - section.runs;
 }
 
 void IniDocument::CompactLines(Section& section)
 {
     // In place, for the reason CompactSections gives.
-    std::vector<Line>& lines = section.lines;
-    std::size_t kept = 0;
-    for (const Line& line : lines) {
-        if (line.IsRun() && kept > 0 && CanJoin(lines[kept - 1], line))
-            lines[kept - 1].size += line.size;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < section.count; ++i) {
+        const Line line = LineOf(section, i);
+        if (line.IsRun() && kept > 0 && CanJoin(LineOf(section, kept - 1), line))
+            LineOf(section, kept - 1).size += line.size;
         else
-            lines[kept++] = line;
+            LineOf(section, kept++) = line;
     }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(kept), lines.end());
+    section.count = kept;
     section.runs = 0;
-    section.keys.Clear();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].IsRun())
+    for (std::uint32_t i = 0; i < section.count; ++i)
+        if (LineOf(section, i).IsRun())
             ++section.runs;
-        else
+    if (section.Indexed())
+        IndexAllKeys(section);
+}
+
+// A section of a few lines is searched line by line; one of more lines gets
+// an index of its keys.
+void IniDocument::IndexKeysWhenMany(Section& section)
+{
+    if (section.keys != Section::kScanned || section.count <= kScannedLines)
+        return;
+    section.keys = Narrow(FKeyIndexes.size());
+    FKeyIndexes.emplace_back();
+    IndexAllKeys(section);
+}
+
+void IniDocument::IndexAllKeys(Section& section)
+{
+    FKeyIndexes[section.keys].Clear();
+    for (std::uint32_t i = 0; i < section.count; ++i)
+        if (!LineOf(section, i).IsRun())
             IndexKey(section, i);
-    }
 }
 
 std::optional<std::size_t> IniDocument::IndexKey(Section& section, std::size_t position)
 {
-    return section.keys.Set(KeyOf(section.lines[position]), position,
-                     [this, &section](std::size_t i) { return KeyOf(section.lines[i]); });
+    if (section.Indexed())
+        return FKeyIndexes[section.keys].Set(KeyOf(LineOf(section, position)), position,
+                                             [this, &section](std::size_t i) { return KeyOf(LineOf(section, i)); });
+    // Lines searched one by one hold one entry of a key at most: an earlier
+    // one is found for the caller to hide.
+    return ScanForKey(section, KeyOf(LineOf(section, position)), position);
 }
 
 std::optional<std::size_t> IniDocument::FindEntry(const Section& section, std::string_view key) const
 {
-    return section.keys.Find(key, [this, &section](std::size_t i) { return KeyOf(section.lines[i]); });
+    if (section.Indexed())
+        return FKeyIndexes[section.keys].Find(key,
+                                              [this, &section](std::size_t i) { return KeyOf(LineOf(section, i)); });
+    return ScanForKey(section, key, section.count);
+}
+
+// The entry of the key among the section's lines other than `skipped`.
+std::optional<std::size_t> IniDocument::ScanForKey(const Section& section, std::string_view key,
+                                                   std::size_t skipped) const
+{
+    for (std::size_t i = 0; i < section.count; ++i) {
+        const Line& line = LineOf(section, i);
+        // A run's key size matches no key.
+        if (i != skipped && line.keySize == key.size() && SameName(KeyOf(line), key))
+            return i;
+    }
+    return std::nullopt;
 }
 
 // ------------------------------------------------------------ reading
@@ -491,7 +642,7 @@ std::optional<std::string> IniDocument::FindValue(std::string_view section,
     std::optional<std::size_t> entry = FindEntry(*found, key);
     if (!entry)
         return std::nullopt;
-    return std::string(ValueOf(found->lines[*entry]));
+    return std::string(ValueOf(LineOf(*found, *entry)));
 }
 
 bool IniDocument::SectionExists(std::string_view section) const
@@ -519,30 +670,36 @@ bool IniDocument::ReadBool(std::string_view section, std::string_view key, bool 
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::size_t IniDocument::CountNumberedKeys(std::string_view section, std::string_view prefix) const
+std::size_t IniDocument::CountNumberedKeys(std::string_view section, std::string_view prefix,
+                                           std::size_t below) const
 {
     const Section* found = FindSection(section);
     if (!found)
         return 0;
-    return static_cast<std::size_t>(std::count_if(found->lines.begin(), found->lines.end(), [&](const Line& line) {
-        return !line.IsRun() && IsNumberedName(KeyOf(line), prefix);
-    }));
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < found->count; ++i) {
+        const Line& line = LineOf(*found, i);
+        if (!line.IsRun() && IsNumberedName(KeyOf(line), prefix, below))
+            ++count;
+    }
+    return count;
 }
 
-std::size_t IniDocument::CountNumberedSections(std::string_view prefix) const
+std::size_t IniDocument::CountNumberedSections(std::string_view prefix, std::size_t below) const
 {
     return static_cast<std::size_t>(std::count_if(FSections.begin(), FSections.end(), [&](const Section& section) {
-        return !section.hidden && IsNumberedName(NameOf(section), prefix);
+        return !section.Hidden() && IsNumberedName(NameOf(section), prefix, below);
     }));
 }
 
-std::size_t IniDocument::ReadRecordCount(std::string_view section, std::string_view key,
-                                         std::size_t recordsPresent) const
+std::size_t IniDocument::StoredCount(std::string_view section, std::string_view key) const
 {
-    const int32_t stored = ReadInteger(section, key, 0);
-    if (stored <= 0)
-        return 0;
-    return std::min(static_cast<std::size_t>(stored), std::max(kMaxRecordsWithoutEntries, recordsPresent));
+    return static_cast<std::size_t>(std::max(0, ReadInteger(section, key, 0)));
+}
+
+std::size_t IniDocument::BoundCount(std::size_t stored, std::size_t recordsPresent)
+{
+    return std::min(stored, std::max(kMaxRecordsWithoutEntries, recordsPresent));
 }
 
 // ------------------------------------------------------------ writing
@@ -555,15 +712,16 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         target = &AddSection(section);
     std::optional<std::size_t> found = FindEntry(*target, key);
     if (!found) {
-        target->lines.push_back(Append(key, value));
-        IndexKey(*target, target->lines.size() - 1);
+        PushLine(*target, Append(key, value));
+        IndexKey(*target, target->count - 1);
+        IndexKeysWhenMany(*target);
         return;
     }
     // The program's spelling of the key replaces the file's; it differs
     // only in letter case, so the index still finds it. A line of the same
     // length is rewritten where it stands, as a save of an unchanged album
     // rewrites every line.
-    Line& line = target->lines[*found];
+    Line& line = LineOf(*target, *found);
     if (line.size == key.size() + value.size() + 3) {
         FText.replace(line.start, key.size(), key);
         FText.replace(line.start + key.size() + 1, value.size(), value);
@@ -587,9 +745,9 @@ std::uint64_t IniDocument::TextSize() const
     std::uint64_t size = 0;
     for (const Section& section : FSections) {
         // "[name]" and its CR LF, and the empty line that closes the section.
-        size += section.header.size - 2 + 2;
-        for (const Line& line : section.lines)
-            size += line.size;
+        size += section.Header().size - 2 + 2;
+        for (std::uint32_t i = 0; i < section.count; ++i)
+            size += LineOf(section, i).size;
     }
     return size;
 }
@@ -600,9 +758,11 @@ std::string IniDocument::ToText() const
     text.reserve(TextSize());
     for (const Section& section : FSections) {
         // "[name]" CR LF, without the CR LF the header is kept after.
-        text += Bytes(section.header.start + 2, section.header.size - 2);
-        for (const Line& line : section.lines)
+        text += Bytes(section.headerStart + 2, section.Header().size - 2);
+        for (std::uint32_t i = 0; i < section.count; ++i) {
+            const Line& line = LineOf(section, i);
             text += Bytes(line.start, line.size);
+        }
         text += "\r\n";
     }
     return text;

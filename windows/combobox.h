@@ -19,6 +19,7 @@ public:
 private:
     // The width the open list needs to show every item whole.
     int ListWidth() const;
+    int ItemWidthBound() const;
 };
 
 } // namespace zendrik

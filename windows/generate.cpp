@@ -6,6 +6,7 @@
 #include "combobox.h"
 #include "files.h"
 #include "foldertree.h"
+#include "schemelist.h"
 #include "shapes.h"
 #include "updown.h"
 
@@ -121,16 +122,6 @@ void ChainTabOrder(std::initializer_list<QWidget*> widgets)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
-}
-
-// The index of the first item equal to the text, ignoring letter case; -1
-// when none is.
-int FindItem(const QComboBox& box, const QString& text)
-{
-    for (int i = 0; i < box.count(); ++i)
-        if (box.itemText(i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 } // namespace
@@ -493,7 +484,7 @@ void TfrmGenerate::LoadAlbum(TAlbum& Album, const TGlobalSettings& Settings)
     FAlbum->SetOverwritePrompt(&FPrompt);
 
     edtTitle->setText(FromCore(FAlbum->GetTitle()));
-    int scheme = FindItem(*cmbSchemes, FromCore(FAlbum->GetSchemeName()));
+    int scheme = FSchemeList->Find(FromCore(FAlbum->GetSchemeName()));
     cmbSchemes->setCurrentIndex(scheme);
     if (scheme < 0)
         cmbSchemes->setEditText(QString());

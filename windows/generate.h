@@ -23,6 +23,7 @@ namespace zendrik {
 class FolderTree;
 class TBevel;
 class TColorBox;
+class SchemeList;
 class TColourSchemes;
 class THyperLabel;
 class TImage;
@@ -143,6 +144,8 @@ private:
     TAlbum* FAlbum = nullptr;
     const TGlobalSettings* FSettings = nullptr;
     std::unique_ptr<TColourSchemes> FSchemes;
+    // The items of cmbSchemes, over FSchemes's list; gone before it.
+    std::unique_ptr<SchemeList> FSchemeList;
     bool FGenerating = false;
     bool FCompleted = false;
     int FImageIndex = 0;

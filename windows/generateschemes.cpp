@@ -2,8 +2,10 @@
 
 #include "colorbox.h"
 #include "colourschemes.h"
+#include "schemelist.h"
 
 #include <QComboBox>
+#include <QListView>
 
 #include <exception>
 
@@ -32,12 +34,16 @@ void TfrmGenerate::LoadSchemes()
 {
     FSchemes = std::make_unique<TColourSchemes>(FServices.programDirectory + "schemes.ini");
     FSchemes->Load();
-    for (const TColourScheme& scheme : FSchemes->Schemes())
-        cmbSchemes->addItem(FromCore(scheme.Name));
-    if (FSchemes->Schemes().empty()) {
-        FSchemes->Schemes().push_back(kDefaultScheme);
-        cmbSchemes->addItem(FromCore(kDefaultScheme.Name));
-    }
+    // The box shows the list itself: a file may hold millions of schemes,
+    // and an item of the box's own for each would cost far more than the
+    // scheme. Its items are all one line high, so the open list measures
+    // none of them to place them.
+    FSchemeList = std::make_unique<SchemeList>(FSchemes->Schemes());
+    cmbSchemes->setModel(FSchemeList.get());
+    if (auto* list = qobject_cast<QListView*>(cmbSchemes->view()))
+        list->setUniformItemSizes(true);
+    if (FSchemes->Schemes().empty())
+        FSchemeList->Append(kDefaultScheme);
     cmbSchemes->setCurrentIndex(0);
     cmbSchemesSelect();
     UpdateColourPreview();
@@ -72,12 +78,11 @@ void TfrmGenerate::btnSaveSchemeClick()
         }
         return;
     }
-    FSchemes->Schemes().push_back({name, colPage->Selected(), colText->Selected(),
-                                   colLink->Selected(), colActiveLink->Selected()});
     // Adding an item must leave the combo's selection and typed text alone.
     const QString text = cmbSchemes->currentText();
     const int selected = cmbSchemes->currentIndex();
-    cmbSchemes->addItem(FromCore(name));
+    FSchemeList->Append({name, colPage->Selected(), colText->Selected(), colLink->Selected(),
+                         colActiveLink->Selected()});
     cmbSchemes->setCurrentIndex(selected);
     cmbSchemes->setEditText(text);
 }
@@ -92,8 +97,7 @@ void TfrmGenerate::btnDeleteClick()
                                         QStringLiteral("Are you sure you want to delete the scheme '")
                                             + FromCore(schemes[index].Name) + QStringLiteral("'?")))
             return;
-        schemes.erase(schemes.begin() + index);
-        cmbSchemes->removeItem(index);
+        FSchemeList->Remove(index);
     }
     cmbSchemes->setCurrentIndex(-1);
     cmbSchemes->setEditText(QString());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 namespace zendrik {
 
@@ -14,14 +15,19 @@ namespace {
 // The tips file is read with a buffer of 2048 characters, terminator included.
 constexpr size_t kMaxTipLength = 2047;
 
-// A tips file that cannot be read (a pipe or device in its place, say)
-// holds no tips, as a missing one does: every tip is the default text.
-IniDocument ReadTips(const std::string& fileName)
+// One value of the tips file, read anew each time: the file is scanned for
+// it and nothing else is kept, so a file of millions of sections costs only
+// its bytes. A tips file that cannot be read (a pipe or device in its place,
+// say) holds no tips, as a missing one does: every tip is the default text.
+std::optional<std::string> ReadTipsValue(const std::string& fileName, std::string_view section,
+                                         std::string_view key)
 {
     try {
-        return IniDocument::Open(fileName);
+        if (!files::FileExists(fileName))
+            return std::nullopt;
+        return IniDocument::FindValueInText(files::ReadWholeFile(fileName), section, key);
     } catch (const files::FileError&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -30,8 +36,7 @@ IniDocument ReadTips(const std::string& fileName)
 TTips::TTips(const std::string& fileName, int CurrentTip) : FFileName(fileName)
 {
     try {
-        const IniDocument tips = ReadTips(FFileName);
-        std::optional<std::string> count = tips.FindValue("Info", "Count");
+        std::optional<std::string> count = ReadTipsValue(FFileName, "Info", "Count");
         FCount = count ? ParseInteger(*count, /*allowBareX*/ true).value_or(0) : 0;
         FCurrent = CurrentTip;
     } catch (const std::exception&) {
@@ -49,9 +54,8 @@ std::string TTips::NextTip()
             next = 0;
         FCurrent = static_cast<int>(next);
 
-        const IniDocument tips = ReadTips(FFileName);
-        std::string tip = tips.ReadString("Tips", "Tip" + std::to_string(FCurrent),
-                                          kDefaultTipText);
+        std::string tip = ReadTipsValue(FFileName, "Tips", "Tip" + std::to_string(FCurrent))
+                              .value_or(kDefaultTipText);
         if (tip.size() > kMaxTipLength)
             tip.resize(kMaxTipLength);
         return tip;

@@ -577,6 +577,54 @@ TEST_F(AlbumFile, AHugeCountGivesAtMostAThousandPhotosOrAsManyAsTheFileHasEntrie
     }
 }
 
+// Loading asks for "Photo" and the number as the album writes it, below the
+// count: entries it never asks for make no room for photos.
+TEST_F(AlbumFile, EntriesNoLoadReadsRaiseNoCount)
+{
+    const std::pair<std::string, int> cases[] = {
+        // Every number with leading zeros: none is ever read.
+        {"[Photographs]\r\nCount=5000\r\n" + Repeated("Photo0{}=/a.jpg\r\n", 3000), 1000},
+        {"[Photographs]\r\nCount=5000\r\n" + Repeated("Photo00{}=/a.jpg\r\n", 3000) + "[PhotoTitles]\r\n" +
+             Repeated("Title000{}=t\r\n", 3000),
+         1000},
+        // Numbers at or beyond the count.
+        {"[Photographs]\r\nCount=1500\r\n" + Repeated("Photo1500{}=/a.jpg\r\n", 3000), 1000},
+        {"[Photographs]\r\nCount=3000\r\n" + Repeated("Photo{}=/a.jpg\r\n", 3000) +
+             Repeated("Photo300{}=/a.jpg\r\n", 3000),
+         3000},
+        // Read as written, numbers below the count still count.
+        {"[Photographs]\r\nCount=2500\r\n" + Repeated("Photo{}=/a.jpg\r\n", 2000) +
+             Repeated("Photo0{}=/a.jpg\r\n", 2000),
+         2000},
+    };
+    for (const auto& [text, photos] : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_EQ(LoadText(text)->GetPhotoCount(), photos);
+    }
+}
+
+// An album the program saved, with one of its lines lost: every photo is
+// still there, the one that lost a line without that field.
+TEST_F(AlbumFile, AnAlbumMissingALineKeepsEveryPhoto)
+{
+    constexpr int kPhotos = 5000;
+    TAlbum album(registry);
+    for (int i = 0; i < kPhotos; ++i)
+        AddPhoto(album, "/p/" + std::to_string(i) + ".jpg", ("T" + std::to_string(i)).c_str(), "c");
+    album.SaveToFile(dir.File("saved.alb"));
+    const std::string saved = dir.Read("saved.alb");
+    for (const std::string lost : {"Photo4321=/p/4321.jpg\r\n", "Title4999=T4999\r\n", "Caption0=c\r\n"}) {
+        SCOPED_TRACE(lost);
+        const std::size_t at = saved.find(lost);
+        ASSERT_NE(at, std::string::npos);
+        auto loaded = LoadText(std::string(saved).erase(at, lost.size()));
+        ASSERT_EQ(loaded->GetPhotoCount(), kPhotos);
+        EXPECT_EQ(loaded->GetPhotographs()[4321]->GetFileName(), lost.starts_with("Photo") ? "" : "/p/4321.jpg");
+        EXPECT_EQ(loaded->GetPhotographs()[4999]->GetTitle(), lost.starts_with("Title") ? "" : "T4999");
+        EXPECT_EQ(loaded->GetPhotographs()[kPhotos - 1]->GetFileName(), "/p/4999.jpg");
+    }
+}
+
 TEST_F(AlbumFile, MegabytesOfBlankLinesMakeNoRoomForPhotos)
 {
     // Ten million empty lines once loaded as ten million empty photos.

@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "namehash.h"
 
 #include "files.h"
 #include "tempdir.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace std::string_literals;
+using zendrik::HashName;
+using zendrik::NameHashKey;
 using zendrik::IniDocument;
 using zendrik::ParseInteger;
 
@@ -612,6 +615,84 @@ TEST(IniLookupTest, MergingWhatNoReadReachesChangesNoReadAndNoWrittenByte)
     }
 }
 
+// A save writes its keys into many sections in turn, as the album's photos
+// go to three sections one after another: sections grow that are not the
+// last, past the size where their keys get an index, while the lines of
+// others move; every read and the written text still agree with the plain
+// scan.
+TEST(IniLookupTest, WritesIntoManySectionsInTurnChangeNoOtherLine)
+{
+    std::mt19937 random(41);
+    ReferenceIni reference;
+    std::string text;
+    constexpr int kSections = 400;
+    for (int s = 0; s < kSections; ++s) {
+        const std::string section = (s % 3 ? "s" : "S") + std::to_string(s);
+        reference.AddSection(section);
+        text += "[" + section + "]\r\n";
+        for (int e = 0; e < s % 4; ++e) {
+            const std::string key = "k" + std::to_string(e * 7);
+            reference.AddLine(key, "old", true);
+            text += key + "=old\r\n";
+        }
+        if (s % 5 == 0) {
+            reference.AddLine("", "bare", false);
+            text += "bare\r\n";
+        }
+    }
+    auto doc = IniDocument::FromText(text);
+    ASSERT_EQ(doc.ToText(), reference.Text());
+    for (int key = 0; key < 24; ++key) {
+        for (int s = 0; s < kSections; ++s) {
+            const std::string section = "s" + std::to_string(s);
+            const std::string name = (key % 2 ? "K" : "k") + std::to_string(key);
+            const std::string value = std::string(random() % 3, 'v') + std::to_string(key);
+            doc.WriteString(section, name, value);
+            reference.Write(section, name, value);
+        }
+        const std::string section = "S" + std::to_string(random() % kSections);
+        const std::string name = "k" + std::to_string(random() % 30);
+        ASSERT_EQ(doc.FindValue(section, name), reference.Find(section, name)) << section << " " << name;
+    }
+    EXPECT_EQ(doc.ToText(), reference.Text());
+    // A section written after all that moving is read whole.
+    for (int key = 0; key < 24; ++key)
+        EXPECT_EQ(doc.FindValue("s399", "k" + std::to_string(key)), reference.Find("s399", "k" + std::to_string(key)));
+}
+
+// The name hash is SipHash-2-4: the published test vectors for the key
+// 00 01 .. 0F and the messages 00, 00 01, .. (no upper-case letters there).
+// Names equal without regard to ASCII case hash alike, and only those.
+TEST(NameHashTest, IsSipHashOfTheNameWithAsciiLettersLowered)
+{
+    const NameHashKey key{0x0706050403020100ull, 0x0F0E0D0C0B0A0908ull};
+    const std::pair<std::size_t, std::uint64_t> vectors[] = {
+        {0, 0x726fdb47dd0e0e31ull}, {1, 0x74f839c593dc67fdull}, {7, 0xab0200f58b01d137ull},
+        {8, 0x93f5f5799a932462ull}, {15, 0xa129ca6149be45e5ull},
+    };
+    std::string message;
+    for (int i = 0; i < 16; ++i)
+        message += static_cast<char>(i);
+    for (const auto& [length, hash] : vectors)
+        EXPECT_EQ(HashName(std::string_view(message).substr(0, length), key), hash) << length;
+
+    // Every byte beside its ASCII-lowered self, at every place in a word.
+    auto lowered = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); };
+    for (int c = 0; c < 256; ++c) {
+        for (std::size_t at : {0, 3, 7, 8, 12}) {
+            std::string name(13, 'q');
+            std::string lower = name;
+            name[at] = static_cast<char>(c);
+            lower[at] = lowered(static_cast<unsigned char>(c));
+            EXPECT_EQ(HashName(name, key), HashName(lower, key)) << c << " at " << at;
+            if (lowered(static_cast<unsigned char>(c)) != static_cast<char>(c) || c == 'q')
+                continue;
+            name[at] = 'q';
+            EXPECT_NE(HashName(name, key), HashName(lower, key)) << c << " at " << at;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Counts of numbered records
 
@@ -622,13 +703,38 @@ TEST(IniCountTest, CountsTheNumberedNamesThatAReadReaches)
                                      "Photo0=a\r\n"
                                      "photo1=b\r\n"
                                      "PHOTO1=c\r\n"   // hides the one before
-                                     "Photo007=d\r\n" // a number all the same
+                                     "Photo007=d\r\n" // never asked for: the reader writes 7
                                      "Photo=x\r\nPhotoX=x\r\nPhoto-2=x\r\nPhoto 3=x\r\nPhoto4x=x\r\nMyPhoto5=x\r\n"
                                      "Photo6\r\n" // no "=": not an entry
                                      "[Scheme0]\r\n[scheme1]\r\n[Scheme1]\r\n[SchemeA]\r\n[Scheme]\r\n[Scheme-1]\r\n");
-    EXPECT_EQ(doc.CountNumberedKeys("P", "Photo"), 3u);
-    EXPECT_EQ(doc.CountNumberedKeys("Missing", "Photo"), 0u);
-    EXPECT_EQ(doc.CountNumberedSections("Scheme"), 2u);
+    EXPECT_EQ(doc.CountNumberedKeys("P", "Photo", 100), 2u);
+    EXPECT_EQ(doc.CountNumberedKeys("Missing", "Photo", 100), 0u);
+    EXPECT_EQ(doc.CountNumberedSections("Scheme", 100), 2u);
+}
+
+// A read asks for the prefix and the number as the program writes it, and
+// only below the count: every other number is no record the read reaches.
+TEST(IniCountTest, OnlyNumbersAsWrittenAndBelowTheLimitCount)
+{
+    struct Case {
+        const char* key;
+        std::size_t below;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"Photo0", 1, true},          {"Photo0", 0, false},          {"Photo9", 10, true},
+        {"Photo10", 10, false},       {"Photo00", 100, false},       {"Photo07", 100, false},
+        {"Photo0007", 10000, false},  {"Photo2147483646", 2147483647, true},
+        {"Photo2147483647", 2147483647, false}, {"Photo99999999999999999999", SIZE_MAX, false},
+        {"photo5", 6, true},          {"Photo+5", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " below " + std::to_string(c.below));
+        auto entry = IniDocument::FromText("[P]\r\n" + std::string(c.key) + "=x\r\n");
+        EXPECT_EQ(entry.CountNumberedKeys("P", "Photo", c.below), c.counted ? 1u : 0u);
+        auto section = IniDocument::FromText("[" + std::string(c.key) + "]\r\n");
+        EXPECT_EQ(section.CountNumberedSections("Photo", c.below), c.counted ? 1u : 0u);
+    }
 }
 
 TEST(IniCountTest, ARecordCountIsBoundedByTheRecordsPresentOrAThousand)
@@ -645,7 +751,7 @@ TEST(IniCountTest, ARecordCountIsBoundedByTheRecordsPresentOrAThousand)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " / " + std::to_string(c.present));
         auto doc = IniDocument::FromText(c.stored ? "[S]\r\nCount=" + std::string(c.stored) + "\r\n" : "[S]\r\n");
-        EXPECT_EQ(doc.ReadRecordCount("S", "Count", c.present), c.records);
+        EXPECT_EQ(doc.ReadRecordCount("S", "Count", [&](std::size_t) { return c.present; }), c.records);
     }
 }
 

@@ -238,7 +238,9 @@ TEST_F(WizardTest, AnOpenListNeverLeavesTheScreen)
                  wizard->y());
     for (int letters : {0, 40, 400}) {
         SCOPED_TRACE(letters);
-        box->addItem(QString(letters, QLatin1Char('W')));
+        // A scheme of that name, added as Save adds one.
+        box->setEditText(QString(letters, QLatin1Char('W')));
+        wizard->btnSaveScheme->click();
         box->showPopup();
         QWidget* popup = box->view()->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
@@ -250,6 +252,26 @@ TEST_F(WizardTest, AnOpenListNeverLeavesTheScreen)
         box->hidePopup();
     }
     EXPECT_EQ(box->view()->window()->width(), screen.width());
+}
+
+// A list of thousands of schemes opens at once, and still shows its widest
+// name whole, wherever in the list that name stands.
+TEST_F(WizardTest, AnOpenListOfThousandsOfSchemesShowsEveryNameWhole)
+{
+    std::string file = "[Schemes]\r\nNumSchemes=3000\r\n";
+    for (int i = 0; i < 3000; ++i)
+        file += "[Scheme" + std::to_string(i) + "]\r\nName=" + (i == 2345 ? std::string(30, 'W') : "s") + "\r\n";
+    programDir.Write("schemes.ini", file);
+    Open();
+    ShowActive();
+    QComboBox* box = wizard->cmbSchemes;
+    ASSERT_EQ(box->count(), 3000);
+    box->showPopup();
+    QWidget* popup = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    const int widest = box->view()->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('W')));
+    EXPECT_GE(box->view()->viewport()->width(), std::min(widest, box->screen()->availableGeometry().width() / 2));
+    box->hidePopup();
 }
 
 // ------------------------------------------------------ text as typed
