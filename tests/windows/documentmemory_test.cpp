@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -124,19 +125,39 @@ std::string GenerateStylesheet(const std::string& path)
            std::to_string(std::filesystem::file_size(album.GetAlbumDirectory() + "/main.css")) + " bytes";
 }
 
+// A document written to a file of its own and read back in a child: what
+// reading it gives, and what it should give.
+struct DocumentCase {
+    const char* name;
+    const char* file;
+    std::string text;
+    std::function<std::string(const std::string&)> read;
+    std::string result;
+};
+
+// Reads the case's document in a child under a guard against a hang and,
+// where given, a limit on how far its memory may grow.
+void ExpectReadInChild(const DocumentCase& c, unsigned seconds, std::optional<rlim_t> memoryGrowth)
+{
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.file, c.text);
+    const std::string result = RunInChild([&] {
+        const Deadline deadline(seconds);
+        std::optional<MemoryGrowthLimit> memory;
+        if (memoryGrowth)
+            memory.emplace(*memoryGrowth);
+        return c.read(dir.File(c.file));
+    });
+    EXPECT_EQ(result, c.result);
+}
+
 TEST(DocumentMemory, LinesThatAreNotKeptCostNothingLasting)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's allocator pads every block it hands out";
 #endif
-    struct Case {
-        const char* name;
-        const char* file;
-        std::string text;
-        std::function<std::string(const std::string&)> read;
-        std::string result;
-    };
-    const Case cases[] = {
+    const DocumentCase cases[] = {
         {"album: a huge count, then empty keys", "a.alb", Junk("[Photographs]\r\nCount=2147483647\r\n", "=\n"),
          LoadAlbum, "1000 photos"},
         {"album: lines without an equals sign", "a.alb", Junk("[Photographs]\r\nCount=5\r\n", "x\n"), LoadAlbum,
@@ -165,17 +186,8 @@ TEST(DocumentMemory, LinesThatAreNotKeptCostNothingLasting)
         {"template: empty lines", "stylesheet.template", Junk("", "\n"), GenerateStylesheet,
          std::to_string(kDocumentBytes) + " lines, main.css " + std::to_string(2 * kDocumentBytes) + " bytes"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        dir.Write(c.file, c.text);
-        const std::string result = RunInChild([&] {
-            const Deadline deadline(30);
-            const MemoryGrowthLimit memory(kMemoryGrowth);
-            return c.read(dir.File(c.file));
-        });
-        EXPECT_EQ(result, c.result);
-    }
+    for (const DocumentCase& c : cases)
+        ExpectReadInChild(c, 30, kMemoryGrowth);
 }
 
 // A set of names that a fixed hash, FNV-1a keeping its low 32 bits, gives
@@ -230,30 +242,15 @@ TEST(DocumentTime, NamesChosenToShareAHashLoadAsFastAsAnyOthers)
             text += before + name + after;
         return text;
     };
-    struct Case {
-        const char* name;
-        const char* file;
-        std::string text;
-        std::function<std::string(const std::string&)> read;
-        std::string result;
-    };
-    const Case cases[] = {
+    const DocumentCase cases[] = {
         {"album: keys", "a.alb", lines("[Photographs]\r\nCount=2\r\n", "", "=x\r\n"), LoadAlbum, "2 photos"},
         {"album: sections", "a.alb", lines("", "[", "]\r\n"), LoadAlbum, "0 photos"},
         {"schemes: sections", "schemes.ini", lines("", "[", "]\r\n"), LoadSchemes, "0 schemes"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        dir.Write(c.file, c.text);
-        // A guard against a hang, far above the time they take: a tenth of
-        // a second each where the names' hashes are as good as random.
-        const std::string result = RunInChild([&] {
-            const Deadline deadline(5);
-            return c.read(dir.File(c.file));
-        });
-        EXPECT_EQ(result, c.result);
-    }
+    // A guard against a hang, far above the time they take: a tenth of a
+    // second each where the names' hashes are as good as random.
+    for (const DocumentCase& c : cases)
+        ExpectReadInChild(c, 5, std::nullopt);
 }
 
 } // namespace
